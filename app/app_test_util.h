@@ -1,0 +1,44 @@
+// Test helpers of the app core: running scenarios in a child process that
+// the test watches as a debugger, so that its standard output, its debugger
+// output and its exit are observed for real.
+#ifndef QUILLET_APP_APP_TEST_UTIL_H_
+#define QUILLET_APP_APP_TEST_UTIL_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace firebase {
+namespace testing {
+
+// Standard output is a text stream: the C runtime writes a line end ("\n")
+// as CR LF, so that is what a reader of the program's output receives.
+constexpr char kLineEnd[] = "\r\n";
+
+// What a child process left behind.
+struct ChildOutput {
+  bool started = false;
+  std::string standard_output;
+  std::vector<std::string> debug_strings;  // OutputDebugStringA texts, in order
+  unsigned long exit_code = 0;
+};
+
+// Registers a named piece of code that RunChildScenario can run in a child
+// process. Meant for namespace-scope initialisers in test files:
+//   const bool kRegistered = RegisterChildScenario("name", [] { ... });
+bool RegisterChildScenario(const char* name, std::function<void()> body);
+
+// In a child started by RunChildScenario (command line "--child <name>"):
+// runs the scenario, flushes standard output and returns true, after which
+// main() returns 0. Returns false in the parent. The test executable's
+// main() calls it before anything else.
+bool RunChildMainIfAsked(int argc, char** argv);
+
+// Starts this executable as a child under a debug loop, runs `name` there
+// and collects its standard output, its debug strings and its exit code.
+ChildOutput RunChildScenario(const std::string& name);
+
+}  // namespace testing
+}  // namespace firebase
+
+#endif  // QUILLET_APP_APP_TEST_UTIL_H_

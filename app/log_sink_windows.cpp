@@ -1,0 +1,55 @@
+// The log sink: standard output and the Windows debugger output.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/log.h"
+#include "app/mutex.h"
+
+namespace firebase {
+namespace {
+
+constexpr size_t kPlatformBufferSize = 1024;
+
+// The platform output lock, created during static initialisation and
+// deliberately never destroyed: a scheduler thread may still log while the
+// process runs its exit handlers.
+Mutex& PlatformOutputMutex() {
+  static Mutex* const mutex = new Mutex(Mutex::Recursive);
+  return *mutex;
+}
+[[maybe_unused]] Mutex& g_platform_output_mutex_init = PlatformOutputMutex();
+
+// Guarded by the platform output lock.
+char g_platform_buffer[kPlatformBufferSize];
+
+}  // namespace
+
+void PlatformLogMessage(LogLevel level, const char* format, va_list args) {
+  const char* prefix = LogLevelPrefix(level);
+
+  // Standard output takes no lock of its own: callers hold the logging lock.
+  // Each line is flushed so that it is not lost when an assertion aborts the
+  // process or when output goes to a pipe. Write errors are ignored.
+  va_list stdout_args;
+  va_copy(stdout_args, args);
+  std::fputs(prefix, stdout);
+  std::vfprintf(stdout, format, stdout_args);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  va_end(stdout_args);
+
+  MutexLock lock(PlatformOutputMutex());
+  const size_t prefix_length = std::strlen(prefix);
+  std::memcpy(g_platform_buffer, prefix, prefix_length + 1);
+  va_list buffer_args;
+  va_copy(buffer_args, args);
+  vsnprintf(g_platform_buffer + prefix_length,
+            kPlatformBufferSize - 1 - prefix_length, format, buffer_args);
+  va_end(buffer_args);
+  g_platform_buffer[kPlatformBufferSize - 1] = '\0';
+  OutputDebugStringA(g_platform_buffer);
+}
+
+}  // namespace firebase

@@ -1,0 +1,140 @@
+#include "app/log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_test_util.h"
+#include "app/logger.h"
+
+namespace firebase {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::kLineEnd;
+using testing::RegisterChildScenario;
+using testing::RunChildScenario;
+
+std::string Digits(size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + i % 10));
+  return text;
+}
+
+// Each scenario runs in a child process at the initial level.
+const bool kScenarios[] = {
+    RegisterChildScenario("warning", [] { LogWarning("word"); }),
+    RegisterChildScenario("debug_dropped",
+                          [] {
+                            LogDebug("hidden %d", 1);
+                            LogWarning("shown %d", 2);
+                          }),
+    RegisterChildScenario("long",
+                          [] { LogWarning("%s", Digits(600).c_str()); }),
+    RegisterChildScenario("percent_literal",
+                          [] { LogError("%s", "100%d of %s"); }),
+    RegisterChildScenario("app_logger_error",
+                          [] {
+                            Logger app_logger(&SystemLogger::Get(), LogLevel::Verbose);
+                            app_logger.LogError("app %s failed", "x");
+                            LogDebug("not %s", "shown");
+                          }),
+    RegisterChildScenario("assert",
+                          [] {
+                            LogAssert("broken %d", 7);
+                            LogWarning("after the assertion");
+                          }),
+};
+
+struct SinkCase {
+  const char* scenario;
+  std::string standard_output;
+  std::vector<std::string> debug_strings;
+};
+
+TEST(Log, WritesPrefixedMessagesToStandardAndDebuggerOutput) {
+  const SinkCase cases[] = {
+      {"warning", std::string("WARNING: word") + kLineEnd, {"WARNING: word"}},
+      {"debug_dropped", std::string("WARNING: shown 2") + kLineEnd, {"WARNING: shown 2"}},
+      {"long",
+       "WARNING: " + Digits(510) + kLineEnd,
+       {"WARNING: " + Digits(510)}},
+      {"percent_literal", std::string("ERROR: 100%d of %s") + kLineEnd,
+       {"ERROR: 100%d of %s"}},
+      {"app_logger_error", std::string("ERROR: app x failed") + kLineEnd,
+       {"ERROR: app x failed"}},
+  };
+  for (const SinkCase& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    testing::ChildOutput out = RunChildScenario(c.scenario);
+    ASSERT_TRUE(out.started);
+    EXPECT_EQ(out.exit_code, 0u);
+    EXPECT_EQ(out.standard_output, c.standard_output);
+    EXPECT_EQ(out.debug_strings, c.debug_strings);
+  }
+}
+
+TEST(Log, AssertWritesBothDestinationsThenEndsTheProcess) {
+  testing::ChildOutput out = RunChildScenario("assert");
+  ASSERT_TRUE(out.started);
+  EXPECT_NE(out.exit_code, 0u);
+  EXPECT_EQ(out.standard_output, std::string("ASSERT: broken 7") + kLineEnd);
+  EXPECT_THAT(out.debug_strings, ElementsAre("ASSERT: broken 7"));
+}
+
+TEST(Log, AssertEndsTheProcessInADeathTest) {
+  EXPECT_DEATH(LogAssert("fatal %s", "check"), "");
+}
+
+TEST(Log, LevelsAndPrefixes) {
+  const struct {
+    LogLevel level;
+    const char* prefix;
+  } rows[] = {
+      {LogLevel::Verbose, "VERBOSE: "}, {LogLevel::Debug, "DEBUG: "},
+      {LogLevel::Info, "INFO: "},       {LogLevel::Warning, "WARNING: "},
+      {LogLevel::Error, "ERROR: "},     {LogLevel::Assert, "ASSERT: "},
+  };
+  for (const auto& row : rows) {
+    EXPECT_STREQ(LogLevelPrefix(row.level), row.prefix);
+  }
+  EXPECT_EQ(GetLogLevel(), LogLevel::Info);
+  EXPECT_EQ(SystemLogger::Get().GetLogLevel(), LogLevel::Info);
+}
+
+// A logger that records what reaches it, to watch the per-app road.
+class RecordingLogger : public LoggerBase {
+ public:
+  explicit RecordingLogger(LogLevel level) : level_(level) {}
+  void SetLogLevel(LogLevel level) override { level_ = level; }
+  LogLevel GetLogLevel() const override { return level_; }
+  void WriteMessage(LogLevel level, const char* format, va_list args) const override {
+    char text[256];
+    vsnprintf(text, sizeof(text), format, args);
+    messages.push_back(std::string(LogLevelPrefix(level)) + text);
+  }
+  mutable std::vector<std::string> messages;
+
+ private:
+  LogLevel level_;
+};
+
+TEST(Logger, ForwardsWhatPassesBothItsOwnAndItsParentsLevel) {
+  RecordingLogger parent(LogLevel::Warning);
+  Logger child(&parent, LogLevel::Verbose);
+  child.LogError("e%d", 1);
+  child.SetLogLevel(LogLevel::Assert);  // above Error: LogError is dropped
+  child.LogError("e%d", 2);
+  EXPECT_THAT(parent.messages, ElementsAre("ERROR: e1"));
+
+  RecordingLogger strict_parent(LogLevel::Assert);
+  Logger other(&strict_parent, LogLevel::Verbose);
+  other.LogError("dropped by the parent");
+  EXPECT_THAT(strict_parent.messages, IsEmpty());
+}
+
+}  // namespace
+}  // namespace firebase

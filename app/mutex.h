@@ -1,0 +1,57 @@
+// Locks of the app core and the heartbeat subsystem.
+//
+// Mutex is either recursive (a Windows mutex, owned by the acquiring thread,
+// which may acquire it again and must release it as often) or non-recursive
+// (a Windows semaphore with one count, owned by no thread: any thread may
+// release it, and a second acquire on the same thread blocks). Every
+// operation is one kernel call; the only check is that a wait really
+// acquired the lock, and a failed wait is an assertion that ends the process.
+//
+// Take locks through MutexLock scopes. Any thread may use either class.
+#ifndef QUILLET_APP_MUTEX_H_
+#define QUILLET_APP_MUTEX_H_
+
+namespace firebase {
+
+class Mutex {
+ public:
+  enum Mode {
+    NonRecursive = 0,
+    Recursive = 1,
+  };
+
+  // Creates the kernel object; a creation failure is not detected here but
+  // at the first Acquire, which then ends the process.
+  explicit Mutex(Mode mode);
+  ~Mutex();
+
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
+
+  // Waits without time limit. A wait that does not report the object as
+  // acquired (an abandoned or invalid mutex) is logged at assert level.
+  void Acquire();
+  // Kernel errors (a release by a non-owner, one too many) are ignored.
+  void Release();
+
+ private:
+  void* handle_;  // Windows HANDLE, owned.
+  int mode_;      // Mode flags; bit 0 set means recursive.
+};
+
+// Holds a Mutex for the scope of the guard.
+class MutexLock {
+ public:
+  explicit MutexLock(Mutex& mutex) : mutex_(mutex) { mutex_.Acquire(); }
+  ~MutexLock() { mutex_.Release(); }
+
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  Mutex& mutex_;
+};
+
+}  // namespace firebase
+
+#endif  // QUILLET_APP_MUTEX_H_

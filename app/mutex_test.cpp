@@ -1,0 +1,108 @@
+#include "app/mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "app/app_test_util.h"
+#include "app/semaphore.h"
+
+namespace firebase {
+namespace {
+
+// Generous bound for waits that must succeed; a slow machine never hits it.
+constexpr uint32_t kLongWaitMs = 10000;
+
+TEST(Mutex, RecursiveIsHeldUntilTheLastRelease) {
+  Mutex mutex(Mutex::Recursive);
+  mutex.Acquire();
+  mutex.Acquire();  // re-entered on the owning thread
+
+  Semaphore acquired(0);
+  std::thread other([&] {
+    mutex.Acquire();
+    acquired.Post();
+    mutex.Release();
+  });
+  mutex.Release();
+  EXPECT_FALSE(acquired.TimedWait(100));  // still held once
+  mutex.Release();
+  EXPECT_TRUE(acquired.TimedWait(kLongWaitMs));
+  other.join();
+}
+
+TEST(Mutex, NonRecursiveCanBeReleasedByAnotherThread) {
+  Mutex mutex(Mutex::NonRecursive);
+  mutex.Acquire();
+
+  Semaphore acquired(0);
+  std::thread waiter([&] {
+    mutex.Acquire();
+    acquired.Post();
+  });
+  EXPECT_FALSE(acquired.TimedWait(100));
+  std::thread releaser([&] { mutex.Release(); });
+  releaser.join();
+  EXPECT_TRUE(acquired.TimedWait(kLongWaitMs));
+  waiter.join();
+  mutex.Release();  // the waiter's acquisition, released from here
+}
+
+TEST(MutexLock, ReleasesAtTheEndOfItsScope) {
+  Mutex mutex(Mutex::NonRecursive);
+  { MutexLock lock(mutex); }
+  { MutexLock lock(mutex); }  // would block forever had the first not released
+  SUCCEED();
+}
+
+const bool kAbandoned = testing::RegisterChildScenario("abandoned_mutex", [] {
+  static Mutex mutex(Mutex::Recursive);
+  std::thread owner([] { mutex.Acquire(); });  // ends while holding it
+  owner.join();
+  mutex.Acquire();
+  std::puts("acquired");
+});
+
+TEST(Mutex, WaitOnAnAbandonedMutexIsAnAssertion) {
+  testing::ChildOutput out = testing::RunChildScenario("abandoned_mutex");
+  ASSERT_TRUE(out.started);
+  EXPECT_NE(out.exit_code, 0u);
+  EXPECT_EQ(out.standard_output,
+            std::string("ASSERT: ret == ((((DWORD )0x00000000L) ) + 0 )") +
+                testing::kLineEnd);
+}
+
+TEST(Semaphore, TryWaitTakesOnlyPostedCounts) {
+  Semaphore semaphore(0);
+  EXPECT_FALSE(semaphore.TryWait());
+  semaphore.Post();
+  semaphore.Post();
+  EXPECT_TRUE(semaphore.TryWait());
+  EXPECT_TRUE(semaphore.TryWait());
+  EXPECT_FALSE(semaphore.TryWait());
+  EXPECT_FALSE(semaphore.TimedWait(0));
+  semaphore.Post();
+  EXPECT_TRUE(semaphore.TimedWait(0));
+}
+
+TEST(Semaphore, TimedWaitTimesOutWhenNobodyPosts) {
+  Semaphore semaphore(0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(semaphore.TimedWait(50));
+  // Only a lower bound: the wait must not return before its time-out.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+}
+
+TEST(Semaphore, WaitReturnsWhenAnotherThreadPosts) {
+  Semaphore semaphore(0);
+  std::thread poster([&] { semaphore.Post(); });
+  semaphore.Wait();
+  poster.join();
+  EXPECT_FALSE(semaphore.TryWait());
+}
+
+}  // namespace
+}  // namespace firebase

@@ -1,0 +1,37 @@
+// A counting semaphore over a Windows kernel semaphore (maximum count
+// 2147483647). The scheduler's worker sleeps on one and is woken by a post.
+// Any thread may call any operation; the object must outlive every waiter.
+#ifndef QUILLET_APP_SEMAPHORE_H_
+#define QUILLET_APP_SEMAPHORE_H_
+
+#include <cstdint>
+
+namespace firebase {
+
+class Semaphore {
+ public:
+  // Creation failures are not detected; every wait then reports false or,
+  // for Wait, returns at once.
+  explicit Semaphore(int initial_count);
+  ~Semaphore();
+
+  Semaphore(const Semaphore&) = delete;
+  Semaphore& operator=(const Semaphore&) = delete;
+
+  // Adds one count; posting beyond the maximum is ignored.
+  void Post();
+  // Takes one count, waiting without time limit.
+  void Wait();
+  // Takes one count if one is available now; true when it did.
+  bool TryWait();
+  // Takes one count, waiting at most `timeout_ms` (relative, passed to the
+  // kernel unchanged); true when it did, false on time-out or failure.
+  bool TimedWait(uint32_t timeout_ms);
+
+ private:
+  void* handle_;  // Windows HANDLE, owned.
+};
+
+}  // namespace firebase
+
+#endif  // QUILLET_APP_SEMAPHORE_H_

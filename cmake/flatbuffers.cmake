@@ -1,0 +1,33 @@
+# The flatbuffers library (JSON parser, builder, verifier), compiled for the
+# target from Debian's source package, which the set-up script unpacks into
+# the build tree. The schema compiler is Debian's flatc on the build machine.
+set(QUILLET_FLATBUFFERS_SOURCE "${CMAKE_SOURCE_DIR}/build/deps/flatbuffers-src"
+    CACHE PATH "Unpacked flatbuffers source")
+if(NOT EXISTS "${QUILLET_FLATBUFFERS_SOURCE}/src/idl_parser.cpp")
+  message(FATAL_ERROR "flatbuffers source not found in ${QUILLET_FLATBUFFERS_SOURCE}; run scripts/setup.sh")
+endif()
+
+add_library(flatbuffers STATIC
+  ${QUILLET_FLATBUFFERS_SOURCE}/src/idl_parser.cpp
+  ${QUILLET_FLATBUFFERS_SOURCE}/src/idl_gen_text.cpp
+  ${QUILLET_FLATBUFFERS_SOURCE}/src/reflection.cpp
+  ${QUILLET_FLATBUFFERS_SOURCE}/src/util.cpp)
+target_include_directories(flatbuffers SYSTEM PUBLIC ${QUILLET_FLATBUFFERS_SOURCE}/include)
+# Number parsing follows the C locale of the process; the locale-independent
+# variants are not available with every C runtime.
+target_compile_definitions(flatbuffers PUBLIC FLATBUFFERS_LOCALE_INDEPENDENT=0)
+target_compile_options(flatbuffers PRIVATE -w)
+
+find_program(QUILLET_FLATC flatc REQUIRED)
+
+# quillet_flatc_header(<out-var> <schema>): generates <schema>_generated.h
+# in the current binary folder and returns its path.
+function(quillet_flatc_header out schema)
+  get_filename_component(name ${schema} NAME_WE)
+  set(header ${CMAKE_CURRENT_BINARY_DIR}/${name}_generated.h)
+  add_custom_command(OUTPUT ${header}
+    COMMAND ${QUILLET_FLATC} --cpp -o ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${schema}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${schema}
+    COMMENT "flatc ${schema}")
+  set(${out} ${header} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,25 @@
+# Shared helpers for the subsystem folders.
+
+# quillet_add_library(<name> SOURCES ... [DEPS ...])
+# One static library per subsystem folder; headers are included by folder,
+# as "app/log.h", from the repository root.
+function(quillet_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# quillet_add_test(<name> SOURCES ... [DEPS ...] [NO_GTEST_MAIN])
+# One GoogleTest executable per subsystem, run through Wine by ctest.
+function(quillet_add_test name)
+  cmake_parse_arguments(ARG "NO_GTEST_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_NO_GTEST_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
