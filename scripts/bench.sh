@@ -15,15 +15,7 @@ if [ ${#names[@]} -eq 0 ]; then
   done
 fi
 [ ${#names[@]} -gt 0 ] || { echo "no benchmarks built"; exit 0; }
-run_all() {
-  for name in "${names[@]}"; do
-    echo "== $name"
-    wine "$build/bench/$name.exe"
-  done
-}
-export -f run_all
-export build
 unset WINEPREFIX
-names_list="${names[*]}"
+export QUILLET_BENCH_DIR="$build/bench"
 xvfb-run -a bash "$root/scripts/wine_session.sh" bash -c '
-  for name in '"$names_list"'; do echo "== $name"; wine "'"$build"'/bench/$name.exe"; done'
+  for name in "$@"; do echo "== $name"; wine "$QUILLET_BENCH_DIR/$name.exe"; done' bench "${names[@]}"
