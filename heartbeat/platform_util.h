@@ -1,0 +1,54 @@
+// Folder and string helpers of the heartbeat subsystem.
+//
+// AppDataDir finds the user's local application-data folder through the
+// Windows shell and creates a folder below it; MakeDirectory creates one
+// folder level; Utf8ToNative and NativeToUtf8 convert between the UTF-8 text
+// used everywhere in the app core and the UTF-16 text of the Windows wide
+// calls. All are stateless and may run on any thread.
+//
+// Failures give an empty (or false) result. Where a function takes an error
+// text (optional, may be null) it writes one message there on failure and
+// leaves it untouched on success. Nothing here logs or throws.
+#ifndef QUILLET_HEARTBEAT_PLATFORM_UTIL_H_
+#define QUILLET_HEARTBEAT_PLATFORM_UTIL_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace firebase {
+
+// Returns the UTF-8 path of the folder `app_name` (UTF-8; "/" separates
+// nested levels, a backslash is refused) below the local application-data
+// folder, creating each level that is missing. The shell's path is kept as
+// the shell gives it (backslashes); every level below it is joined with "/".
+// A name made only of "/" gives the local application-data folder itself.
+// Returns an empty string on failure; folders created before the failing
+// level stay.
+std::string AppDataDir(const char* app_name, std::string* out_error = nullptr);
+
+// Creates the folder `path` (UTF-16). True when a folder of that name exists
+// afterwards, also when it existed before.
+bool MakeDirectory(const std::wstring& path, std::string* out_error = nullptr);
+
+// UTF-8 to UTF-16. Bytes that are not valid UTF-8 are substituted by the
+// system, not refused. Empty for empty input or when the system cannot
+// convert at all.
+std::wstring Utf8ToNative(const std::string& input);
+
+// UTF-16 (`length` units at `input`) to UTF-8; unpaired surrogates are
+// substituted. Empty for empty input or on failure.
+std::string NativeToUtf8(const wchar_t* input, size_t length,
+                         std::string* out_error = nullptr);
+inline std::string NativeToUtf8(const std::wstring& input,
+                                std::string* out_error = nullptr) {
+  return NativeToUtf8(input.data(), input.size(), out_error);
+}
+
+// The non-empty runs of characters between `delimiter`s, in order: leading,
+// trailing and repeated delimiters give no empty pieces.
+std::vector<std::string> SplitString(const std::string& input, char delimiter);
+
+}  // namespace firebase
+
+#endif  // QUILLET_HEARTBEAT_PLATFORM_UTIL_H_
