@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deps_dir="${QUILLET_DEPS_DIR:-$root/build/deps}"
 
-packages=(cmake ninja-build mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
+packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
           flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev)
 
 missing=()
