@@ -1,0 +1,41 @@
+// Test helper: observes the log sink in-process by capturing what the
+// process writes to standard output.
+//
+// The production sink is unchanged: while a LogCapture is alive, file
+// descriptor 1 points to a temporary file instead of the test's own output,
+// and Lines() restores it and returns what was written. Keep a capture's
+// scope small: a failing EXPECT inside it would print into the capture.
+// Only one capture at a time, on the test's own thread.
+#ifndef QUILLET_APP_LOG_CAPTURE_TEST_UTIL_H_
+#define QUILLET_APP_LOG_CAPTURE_TEST_UTIL_H_
+
+#include <string>
+#include <vector>
+
+namespace firebase {
+namespace testing {
+
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  // Ends the capture (if still running) and returns the captured standard
+  // output as lines, without their line ends ("\r\n" or "\n").
+  std::vector<std::string> Lines();
+
+ private:
+  void Stop();
+
+  int saved_stdout_ = -1;  // duplicate of the original descriptor 1
+  std::wstring path_;      // the temporary file, removed by Stop()
+  std::string captured_;
+};
+
+}  // namespace testing
+}  // namespace firebase
+
+#endif  // QUILLET_APP_LOG_CAPTURE_TEST_UTIL_H_
