@@ -1,9 +1,10 @@
 #include "heartbeat/heartbeat_test_util.h"
 
+#include <windows.h>
+// The shell headers need windows.h first.
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,10 @@
 // The Windows half of the platform helpers: the shell's known folder,
 // directory creation and the system's UTF-8 conversions.
+#include <windows.h>
+// The shell headers need windows.h first.
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <string>
 

@@ -1,0 +1,111 @@
+#include "heartbeat/scheduler.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "heartbeat/tick_count.h"
+
+namespace firebase {
+namespace scheduler {
+namespace {
+
+// The longest single wait. 0xFFFFFFFF would mean "no time-out" to the
+// kernel; a request due later than this is looked at again after the wait.
+constexpr uint64_t kMaxWaitMs = 0xFFFFFFFEu;
+
+}  // namespace
+
+Scheduler::Scheduler() : Scheduler(&TickCountMs) {}
+
+Scheduler::Scheduler(TickSource tick_source)
+    : tick_source_(tick_source), mutex_(Mutex::Recursive), wake_semaphore_(0) {}
+
+Scheduler::~Scheduler() {
+  {
+    MutexLock lock(mutex_);
+    stopping_ = true;
+  }
+  wake_semaphore_.Post();
+  if (worker_.joinable()) worker_.join();
+}
+
+void Scheduler::Schedule(std::shared_ptr<callback::Callback> callback,
+                         uint64_t delay_ms) {
+  MutexLock lock(mutex_);
+  if (!worker_.joinable()) {
+    try {
+      worker_ = std::thread(&Scheduler::WorkerLoop, this);
+    } catch (const std::system_error&) {
+      // No thread now; the request waits in the queue for the next try.
+    }
+  }
+  auto request = std::make_unique<ScheduledRequest>();
+  request->id = ++next_request_id_;
+  request->callback = std::move(callback);
+  request->delay_ms = delay_ms;
+  const uint64_t now = tick_source_();
+  // Saturates instead of wrapping, so a huge delay never becomes due early.
+  request->due_ms = delay_ms > std::numeric_limits<uint64_t>::max() - now
+                        ? std::numeric_limits<uint64_t>::max()
+                        : now + delay_ms;
+  request->status = std::make_shared<RequestStatusBlock>();
+  queue_.push_back(std::move(request));
+  std::push_heap(queue_.begin(), queue_.end(), RunsLater());
+  wake_semaphore_.Post();
+}
+
+void Scheduler::Schedule(std::function<void()> function, uint64_t delay_ms) {
+  Schedule(std::make_shared<callback::CallbackStdFunction>(std::move(function)),
+           delay_ms);
+}
+
+bool Scheduler::HasWorkerThread() {
+  MutexLock lock(mutex_);
+  return worker_.joinable();
+}
+
+void Scheduler::WorkerLoop() {
+  for (;;) {
+    const uint64_t start_ms = tick_source_();
+    std::unique_ptr<ScheduledRequest> request;
+    bool wait_without_limit = false;
+    uint64_t wait_ms = 0;
+    {
+      MutexLock lock(mutex_);
+      if (stopping_) return;
+      if (queue_.empty()) {
+        wait_without_limit = true;
+      } else if (queue_.front()->due_ms > start_ms) {
+        wait_ms = std::min(queue_.front()->due_ms - start_ms, kMaxWaitMs);
+      } else {
+        std::pop_heap(queue_.begin(), queue_.end(), RunsLater());
+        request = std::move(queue_.back());
+        queue_.pop_back();
+      }
+    }
+
+    if (request) {
+      {
+        MutexLock status_lock(request->status->mutex);
+        request->callback->Invoke();
+      }
+      // Releases the callback, what it captured, and the status record.
+      request.reset();
+      continue;
+    }
+
+    if (wait_without_limit) {
+      wake_semaphore_.Wait();
+    } else {
+      wake_semaphore_.TimedWait(static_cast<uint32_t>(wait_ms));
+    }
+    // Many posts, one wake-up: the queue is looked at afresh anyway.
+    while (wake_semaphore_.TryWait()) {
+    }
+  }
+}
+
+}  // namespace scheduler
+}  // namespace firebase

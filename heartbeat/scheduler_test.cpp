@@ -1,0 +1,173 @@
+#include "heartbeat/scheduler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/semaphore.h"
+#include "heartbeat/tick_count.h"
+
+namespace firebase {
+namespace scheduler {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Generous bound for anything the worker should do at once.
+constexpr uint32_t kWaitMs = 10000;
+
+// Names of the callbacks that ran, in order.
+class RunLog {
+ public:
+  std::function<void()> Entry(const std::string& name) {
+    return [this, name] {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_.push_back(name);
+      }
+      done_.Post();
+    };
+  }
+  // Waits for `count` more callbacks to have run.
+  bool WaitFor(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!done_.TimedWait(kWaitMs)) return false;
+    }
+    return true;
+  }
+  std::vector<std::string> names() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> names_;
+  Semaphore done_{0};
+};
+
+TEST(Scheduler, StartsItsWorkerWithTheFirstRequestAndRunsThere) {
+  Scheduler scheduler;
+  EXPECT_FALSE(scheduler.HasWorkerThread());
+
+  Semaphore ran(0);
+  std::thread::id ran_on;
+  scheduler.Schedule([&] {
+    ran_on = std::this_thread::get_id();
+    ran.Post();
+  });
+  EXPECT_TRUE(scheduler.HasWorkerThread());
+  ASSERT_TRUE(ran.TimedWait(kWaitMs));
+  EXPECT_NE(ran_on, std::this_thread::get_id());
+}
+
+TEST(Scheduler, RunsRequestsOfOneDueTimeInSchedulingOrderOneAtATime) {
+  Scheduler scheduler;
+  RunLog log;
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  for (const char* name : {"first", "second", "third"}) {
+    auto entry = log.Entry(name);
+    scheduler.Schedule([&, entry] {
+      if (running.fetch_add(1) != 0) overlapped = true;
+      std::this_thread::yield();
+      running.fetch_sub(1);
+      entry();
+    });
+  }
+  ASSERT_TRUE(log.WaitFor(3));
+  EXPECT_THAT(log.names(), ElementsAre("first", "second", "third"));
+  EXPECT_FALSE(overlapped);
+}
+
+TEST(Scheduler, RunsADelayedRequestAfterALaterUndelayedOne) {
+  Scheduler scheduler;
+  RunLog log;
+  const uint64_t scheduled_ms = TickCountMs();
+  std::atomic<uint64_t> delayed_ran_ms{0};
+  auto delayed = log.Entry("delayed");
+  scheduler.Schedule(
+      [&, delayed] {
+        delayed_ran_ms = TickCountMs();
+        delayed();
+      },
+      100);
+  scheduler.Schedule(log.Entry("undelayed"), 0);
+  ASSERT_TRUE(log.WaitFor(2));
+  EXPECT_THAT(log.names(), ElementsAre("undelayed", "delayed"));
+  EXPECT_GE(delayed_ran_ms - scheduled_ms, 100u);
+}
+
+// A clock that stands still until the test moves it.
+std::atomic<uint64_t> g_fake_ms{0};
+uint64_t FakeTicks() { return g_fake_ms.load(); }
+
+TEST(Scheduler, OrdersTheQueueByDueTickThenById) {
+  g_fake_ms = 1000;
+  Scheduler scheduler(&FakeTicks);
+  RunLog log;
+  Semaphore blocker_started(0);
+  Semaphore release_blocker(0);
+  scheduler.Schedule([&] {
+    blocker_started.Post();
+    release_blocker.TimedWait(kWaitMs);
+  });
+  ASSERT_TRUE(blocker_started.TimedWait(kWaitMs));
+
+  // Queued while the worker is busy, all against the same clock reading.
+  scheduler.Schedule(log.Entry("b due 1005"), 5);
+  scheduler.Schedule(log.Entry("c due 1005"), 5);
+  scheduler.Schedule(log.Entry("d due 1000"), 0);
+  scheduler.Schedule(log.Entry("e due 1003"), 3);
+  scheduler.Schedule(log.Entry("f due 3000"), 2000);
+  g_fake_ms = 2000;
+  release_blocker.Post();
+
+  ASSERT_TRUE(log.WaitFor(4));
+  EXPECT_THAT(log.names(), ElementsAre("d due 1000", "e due 1003", "b due 1005",
+                                       "c due 1005"));
+  g_fake_ms = 3000;
+  ASSERT_TRUE(log.WaitFor(1));
+  EXPECT_EQ(log.names().back(), "f due 3000");
+}
+
+// Posts a semaphore when destroyed, so a test can see a capture released.
+struct ReleaseSignal {
+  explicit ReleaseSignal(Semaphore* released) : released(released) {}
+  ~ReleaseSignal() { released->Post(); }
+  Semaphore* released;
+};
+
+TEST(Scheduler, ReleasesTheCallbackAfterItsOneRun) {
+  Scheduler scheduler;
+  Semaphore released(0);
+  std::atomic<int> calls{0};
+  {
+    auto signal = std::make_shared<ReleaseSignal>(&released);
+    scheduler.Schedule([signal, &calls] { ++calls; });
+  }
+  ASSERT_TRUE(released.TimedWait(kWaitMs));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Scheduler, DestructionDropsRequestsNotYetDue) {
+  std::atomic<int> calls{0};
+  Semaphore released(0);
+  {
+    Scheduler scheduler;
+    auto signal = std::make_shared<ReleaseSignal>(&released);
+    scheduler.Schedule([signal, &calls] { ++calls; }, 3600 * 1000);
+  }
+  EXPECT_TRUE(released.TryWait());
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace scheduler
+}  // namespace firebase
