@@ -1,0 +1,33 @@
+// Small helpers of the embedding: text conversion, paths and the DLL's own
+// module handle.
+#ifndef QUILLET_EMBEDDING_DLL_UTIL_H_
+#define QUILLET_EMBEDDING_DLL_UTIL_H_
+
+#include <windows.h>
+
+#include <string>
+
+namespace flutter_windows {
+
+// UTF-16 to UTF-8 and back; invalid input converts to an empty string.
+std::string Utf8FromWide(const std::wstring& wide);
+std::wstring WideFromUtf8(const std::string& utf8);
+
+// The folder of the process's executable, without a trailing separator.
+std::wstring ExecutableFolder();
+// `path` itself when absolute, else `path` under ExecutableFolder().
+std::wstring ResolveAgainstExecutable(const std::wstring& path);
+
+// The module handle of flutter_windows.dll (for its window classes).
+HINSTANCE EmbeddingModule();
+
+// Registers a window class of the embedding once per process; its atom,
+// or 0 on failure.
+ATOM RegisterEmbeddingClass(const wchar_t* name, WNDPROC procedure);
+
+// Dots per inch of `monitor` (see FlutterDesktopGetDpiForMonitor).
+UINT DpiForMonitor(HMONITOR monitor);
+
+}  // namespace flutter_windows
+
+#endif  // QUILLET_EMBEDDING_DLL_UTIL_H_

@@ -1,0 +1,232 @@
+#include "embedding/dll/view.h"
+
+#include <utility>
+
+#include "embedding/dll/util.h"
+
+namespace flutter_windows {
+
+namespace {
+
+constexpr wchar_t kViewClassName[] = L"QuilletFlutterView";
+
+constexpr COLORREF kBackgroundColor = RGB(0xFA, 0xFA, 0xFA);
+constexpr COLORREF kTitleBarColor = RGB(0x19, 0x76, 0xD2);
+constexpr COLORREF kTitleTextColor = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kBodyTextColor = RGB(0x21, 0x21, 0x21);
+
+// Sizes in points at 96 DPI, scaled by the view's DPI.
+constexpr int kTitlePoints = 16;
+constexpr int kBodyPoints = 11;
+constexpr int kTitleBarHeight = 56;
+constexpr int kMargin = 16;
+
+// "\n" and "\r\n" both end a line; DrawText wants CRLF.
+std::wstring ToCrlf(const std::wstring& text) {
+  std::wstring result;
+  result.reserve(text.size() + text.size() / 16);
+  for (wchar_t c : text) {
+    if (c == L'\r') continue;
+    if (c == L'\n') result += L'\r';
+    result += c;
+  }
+  return result;
+}
+
+UINT DpiOf(HWND hwnd) {
+  return DpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+}
+
+}  // namespace
+
+View::View(int width, int height, std::function<void()> on_frame)
+    : on_frame_(std::move(on_frame)) {
+  static const ATOM view_class =
+      RegisterEmbeddingClass(kViewClassName, View::WindowProc);
+  if (view_class == 0) return;
+  // The message-only parent keeps the child out of sight until the host
+  // adopts it with SetParent.
+  hwnd_ = CreateWindowExW(0, kViewClassName, L"",
+                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                          width > 0 ? width : 0, height > 0 ? height : 0,
+                          HWND_MESSAGE, nullptr, EmbeddingModule(), this);
+  if (hwnd_ != nullptr) CreateFonts();
+}
+
+View::~View() {
+  if (hwnd_ != nullptr) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (frame_ != nullptr) DeleteObject(frame_);
+  DeleteFonts();
+}
+
+void View::DrawFrame() {
+  if (hwnd_ == nullptr) return;
+  RenderFrame();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void View::SetText(const std::string& text_utf8) {
+  std::wstring text = WideFromUtf8(text_utf8);
+  const size_t line_end = text.find(L'\n');
+  if (line_end == std::wstring::npos) {
+    title_ = text;
+    body_.clear();
+  } else {
+    title_ = text.substr(0, line_end);
+    if (!title_.empty() && title_.back() == L'\r') title_.pop_back();
+    body_ = ToCrlf(text.substr(line_end + 1));
+  }
+  DrawFrame();
+}
+
+void View::ReloadFonts() {
+  DeleteFonts();
+  CreateFonts();
+  DrawFrame();
+}
+
+void View::CreateFonts() {
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof(metrics);
+  LOGFONTW face = {};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics,
+                            0)) {
+    face = metrics.lfMessageFont;
+  } else {
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(face), &face);
+  }
+  const int dpi = static_cast<int>(DpiOf(hwnd_));
+  face.lfWidth = 0;
+  face.lfQuality = CLEARTYPE_QUALITY;
+  face.lfHeight = -MulDiv(kBodyPoints, dpi, 72);
+  face.lfWeight = FW_NORMAL;
+  body_font_ = CreateFontIndirectW(&face);
+  face.lfHeight = -MulDiv(kTitlePoints, dpi, 72);
+  face.lfWeight = FW_SEMIBOLD;
+  title_font_ = CreateFontIndirectW(&face);
+}
+
+void View::DeleteFonts() {
+  if (title_font_ != nullptr) DeleteObject(title_font_);
+  if (body_font_ != nullptr) DeleteObject(body_font_);
+  title_font_ = nullptr;
+  body_font_ = nullptr;
+}
+
+void View::RenderFrame() {
+  RECT client = {};
+  GetClientRect(hwnd_, &client);
+  const SIZE size = {client.right - client.left, client.bottom - client.top};
+  HDC screen = GetDC(nullptr);
+  if (frame_ == nullptr || size.cx != frame_size_.cx ||
+      size.cy != frame_size_.cy) {
+    if (frame_ != nullptr) DeleteObject(frame_);
+    frame_ = nullptr;
+    if (size.cx > 0 && size.cy > 0) {
+      frame_ = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    }
+    frame_size_ = frame_ != nullptr ? size : SIZE{0, 0};
+  }
+  if (frame_ != nullptr) {
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ previous_bitmap = SelectObject(dc, frame_);
+    const int dpi = static_cast<int>(DpiOf(hwnd_));
+    const int margin = MulDiv(kMargin, dpi, 96);
+
+    HBRUSH background = CreateSolidBrush(kBackgroundColor);
+    FillRect(dc, &client, background);
+    DeleteObject(background);
+    SetBkMode(dc, TRANSPARENT);
+
+    RECT title_bar = client;
+    title_bar.bottom = client.top + MulDiv(kTitleBarHeight, dpi, 96);
+    if (!title_.empty()) {
+      HBRUSH bar = CreateSolidBrush(kTitleBarColor);
+      FillRect(dc, &title_bar, bar);
+      DeleteObject(bar);
+      RECT title_text = title_bar;
+      InflateRect(&title_text, -margin, 0);
+      HGDIOBJ previous_font = SelectObject(dc, title_font_);
+      SetTextColor(dc, kTitleTextColor);
+      DrawTextW(dc, title_.c_str(), static_cast<int>(title_.size()),
+                &title_text,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS |
+                    DT_NOPREFIX);
+      SelectObject(dc, previous_font);
+    }
+    if (!body_.empty()) {
+      RECT body_text = client;
+      body_text.top = title_bar.bottom;
+      InflateRect(&body_text, -margin, -margin);
+      HGDIOBJ previous_font = SelectObject(dc, body_font_);
+      SetTextColor(dc, kBodyTextColor);
+      DrawTextW(dc, body_.c_str(), static_cast<int>(body_.size()), &body_text,
+                DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX |
+                    DT_EXPANDTABS);
+      SelectObject(dc, previous_font);
+    }
+    SelectObject(dc, previous_bitmap);
+    DeleteDC(dc);
+  }
+  ReleaseDC(nullptr, screen);
+  frame_stale_ = false;
+  if (on_frame_) on_frame_();
+}
+
+void View::Paint() {
+  PAINTSTRUCT paint;
+  HDC target = BeginPaint(hwnd_, &paint);
+  RECT client = {};
+  GetClientRect(hwnd_, &client);
+  if (frame_stale_ || client.right - client.left != frame_size_.cx ||
+      client.bottom - client.top != frame_size_.cy) {
+    RenderFrame();
+  }
+  if (frame_ != nullptr) {
+    HDC source = CreateCompatibleDC(target);
+    HGDIOBJ previous = SelectObject(source, frame_);
+    BitBlt(target, 0, 0, frame_size_.cx, frame_size_.cy, source, 0, 0,
+           SRCCOPY);
+    SelectObject(source, previous);
+    DeleteDC(source);
+  }
+  EndPaint(hwnd_, &paint);
+}
+
+LRESULT CALLBACK View::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
+                                  LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* view = static_cast<View*>(create->lpCreateParams);
+    view->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+  }
+  auto* view =
+      reinterpret_cast<View*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (view != nullptr) return view->HandleMessage(message, wparam, lparam);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+LRESULT View::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      // The frame covers the whole client area.
+      return 1;
+    case WM_SIZE:
+      frame_stale_ = true;
+      return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+      ReloadFonts();
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+  }
+}
+
+}  // namespace flutter_windows

@@ -1,0 +1,115 @@
+#include "embedding/wrapper/testing/codec_test_util.h"
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+namespace flutter {
+namespace testing {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  throw std::invalid_argument(std::string("not a hex digit: ") + c);
+}
+
+template <typename T>
+void PrintTypedList(const char* name, const std::vector<T>& list,
+                    std::ostream* out) {
+  *out << name << "[";
+  for (size_t i = 0; i < list.size(); ++i) {
+    *out << (i ? ", " : "") << +list[i];
+  }
+  *out << "]";
+}
+
+void Print(const EncodableValue& value, std::ostream* out) {
+  if (value.IsNull()) {
+    *out << "null";
+  } else if (auto* b = std::get_if<bool>(&value)) {
+    *out << (*b ? "true" : "false");
+  } else if (auto* i = std::get_if<int32_t>(&value)) {
+    *out << *i;
+  } else if (auto* l = std::get_if<int64_t>(&value)) {
+    *out << *l << "L";
+  } else if (auto* d = std::get_if<double>(&value)) {
+    *out << *d << "d";
+  } else if (auto* s = std::get_if<std::string>(&value)) {
+    *out << '"' << *s << '"';
+  } else if (auto* list = std::get_if<std::vector<uint8_t>>(&value)) {
+    PrintTypedList("u8", *list, out);
+  } else if (auto* list = std::get_if<std::vector<int32_t>>(&value)) {
+    PrintTypedList("i32", *list, out);
+  } else if (auto* list = std::get_if<std::vector<int64_t>>(&value)) {
+    PrintTypedList("i64", *list, out);
+  } else if (auto* list = std::get_if<std::vector<double>>(&value)) {
+    PrintTypedList("f64", *list, out);
+  } else if (auto* list = std::get_if<std::vector<float>>(&value)) {
+    PrintTypedList("f32", *list, out);
+  } else if (auto* list = std::get_if<EncodableList>(&value)) {
+    *out << "[";
+    for (size_t i = 0; i < list->size(); ++i) {
+      *out << (i ? ", " : "");
+      Print((*list)[i], out);
+    }
+    *out << "]";
+  } else if (auto* map = std::get_if<EncodableMap>(&value)) {
+    *out << "{";
+    bool first = true;
+    for (const auto& [key, element] : *map) {
+      *out << (first ? "" : ", ");
+      first = false;
+      Print(key, out);
+      *out << ": ";
+      Print(element, out);
+    }
+    *out << "}";
+  } else if (auto* custom = std::get_if<CustomEncodableValue>(&value)) {
+    *out << "custom<" << custom->type().name() << ">";
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> FromHex(std::string_view hex) {
+  std::vector<uint8_t> bytes;
+  int high = -1;
+  for (char c : hex) {
+    if (c == ' ' || c == '\n') continue;
+    int digit = HexDigit(c);
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  if (high >= 0) throw std::invalid_argument("odd number of hex digits");
+  return bytes;
+}
+
+std::string ToHex(const std::vector<uint8_t>& bytes) {
+  std::string hex;
+  char pair[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(pair, sizeof(pair), i ? " %02x" : "%02x", bytes[i]);
+    hex += pair;
+  }
+  return hex;
+}
+
+std::string DebugString(const EncodableValue& value) {
+  std::ostringstream out;
+  Print(value, &out);
+  return out.str();
+}
+
+}  // namespace testing
+
+void PrintTo(const EncodableValue& value, std::ostream* out) {
+  *out << testing::DebugString(value);
+}
+
+}  // namespace flutter

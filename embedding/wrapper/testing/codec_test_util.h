@@ -1,0 +1,31 @@
+// Helpers for tests of channel messages: message bytes written as hex text,
+// and readable printing of EncodableValue in test failures.
+#ifndef QUILLET_EMBEDDING_WRAPPER_TESTING_CODEC_TEST_UTIL_H_
+#define QUILLET_EMBEDDING_WRAPPER_TESTING_CODEC_TEST_UTIL_H_
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "embedding/wrapper/encodable_value.h"
+
+namespace flutter {
+
+// Lets GoogleTest print values in failure messages, e.g. ["a", null, 5].
+void PrintTo(const EncodableValue& value, std::ostream* out);
+
+namespace testing {
+
+// The bytes written in `hex` as pairs of hex digits; spaces are skipped.
+std::vector<uint8_t> FromHex(std::string_view hex);
+// Lowercase hex digit pairs separated by spaces.
+std::string ToHex(const std::vector<uint8_t>& bytes);
+
+std::string DebugString(const EncodableValue& value);
+
+}  // namespace testing
+}  // namespace flutter
+
+#endif  // QUILLET_EMBEDDING_WRAPPER_TESTING_CODEC_TEST_UTIL_H_
