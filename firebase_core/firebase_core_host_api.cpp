@@ -1,0 +1,125 @@
+#include "firebase_core/firebase_core_host_api.h"
+
+#include <utility>
+
+#include "embedding/wrapper/basic_message_channel.h"
+#include "firebase_core/host_api_reply.h"
+#include "firebase_core/pigeon_codec.h"
+
+namespace firebase_core_windows {
+namespace {
+
+using flutter::EncodableList;
+using flutter::EncodableValue;
+using Reply = flutter::MessageReply<EncodableValue>;
+
+constexpr char kInitializeAppChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
+    "initializeApp";
+constexpr char kInitializeCoreChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
+    "initializeCore";
+constexpr char kOptionsFromResourceChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
+    "optionsFromResource";
+
+// The success reply: a one-element list holding `value`.
+EncodableValue WrapValue(EncodableValue value) {
+  EncodableList wrapped;
+  wrapped.push_back(std::move(value));
+  return EncodableValue(std::move(wrapped));
+}
+
+void HandleInitializeApp(FirebaseCoreHostApi* api,
+                         const EncodableValue& message, const Reply& reply) {
+  internal::RunGuarded(reply, [&] {
+    const auto& args = flutter::Get<EncodableList>(message);
+    const EncodableValue& encodable_app_name = flutter::ElementAt(args, 0);
+    if (encodable_app_name.IsNull()) {
+      reply(WrapError("app_name_arg unexpectedly null."));
+      return;
+    }
+    const auto& app_name_arg = flutter::Get<std::string>(encodable_app_name);
+    const EncodableValue& encodable_request = flutter::ElementAt(args, 1);
+    if (encodable_request.IsNull()) {
+      reply(WrapError("initialize_app_request_arg unexpectedly null."));
+      return;
+    }
+    const auto& initialize_app_request_arg =
+        flutter::AnyCast<CoreFirebaseOptions>(
+            flutter::Get<flutter::CustomEncodableValue>(encodable_request));
+    api->InitializeApp(app_name_arg, initialize_app_request_arg,
+                       [reply](ErrorOr<CoreInitializeResponse> output) {
+                         if (output.has_error()) {
+                           reply(WrapError(output.error()));
+                           return;
+                         }
+                         reply(WrapValue(flutter::CustomEncodableValue(
+                             std::move(output.value()))));
+                       });
+  });
+}
+
+// The message carries no arguments and is not looked at.
+void HandleInitializeCore(FirebaseCoreHostApi* api, const Reply& reply) {
+  internal::RunGuarded(reply, [&] {
+    api->InitializeCore([reply](ErrorOr<EncodableList> output) {
+      if (output.has_error()) {
+        reply(WrapError(output.error()));
+        return;
+      }
+      reply(WrapValue(EncodableValue(std::move(output.value()))));
+    });
+  });
+}
+
+// The message carries no arguments and is not looked at.
+void HandleOptionsFromResource(FirebaseCoreHostApi* api, const Reply& reply) {
+  internal::RunGuarded(reply, [&] {
+    api->OptionsFromResource([reply](ErrorOr<CoreFirebaseOptions> output) {
+      if (output.has_error()) {
+        reply(WrapError(output.error()));
+        return;
+      }
+      reply(
+          WrapValue(flutter::CustomEncodableValue(std::move(output.value()))));
+    });
+  });
+}
+
+}  // namespace
+
+const flutter::StandardMessageCodec& FirebaseCoreHostApi::GetCodec() {
+  return firebase_core_windows::GetCodec();
+}
+
+void FirebaseCoreHostApi::SetUp(flutter::BinaryMessenger* binary_messenger,
+                                FirebaseCoreHostApi* api) {
+  const flutter::StandardMessageCodec* codec = &GetCodec();
+  flutter::BasicMessageChannel<EncodableValue> initialize_app(
+      binary_messenger, kInitializeAppChannel, codec);
+  flutter::BasicMessageChannel<EncodableValue> initialize_core(
+      binary_messenger, kInitializeCoreChannel, codec);
+  flutter::BasicMessageChannel<EncodableValue> options_from_resource(
+      binary_messenger, kOptionsFromResourceChannel, codec);
+  if (api == nullptr) {
+    initialize_app.SetMessageHandler(nullptr);
+    initialize_core.SetMessageHandler(nullptr);
+    options_from_resource.SetMessageHandler(nullptr);
+    return;
+  }
+  initialize_app.SetMessageHandler(
+      [api](const EncodableValue& message, const Reply& reply) {
+        HandleInitializeApp(api, message, reply);
+      });
+  initialize_core.SetMessageHandler(
+      [api](const EncodableValue&, const Reply& reply) {
+        HandleInitializeCore(api, reply);
+      });
+  options_from_resource.SetMessageHandler(
+      [api](const EncodableValue&, const Reply& reply) {
+        HandleOptionsFromResource(api, reply);
+      });
+}
+
+}  // namespace firebase_core_windows

@@ -1,0 +1,48 @@
+// The reply envelope of the firebase_core channels and the guard around
+// every channel handler.
+//
+// Success is a one-element list holding the value (null for methods without
+// one). An error is a three-element list: code, message, details. Errors
+// found by a handler itself (a missing argument, a standard exception) have
+// the handler's text as code, "Error" as message and null details.
+#ifndef QUILLET_FIREBASE_CORE_HOST_API_REPLY_H_
+#define QUILLET_FIREBASE_CORE_HOST_API_REPLY_H_
+
+#include <exception>
+#include <string_view>
+
+#include "embedding/wrapper/basic_message_channel.h"
+#include "embedding/wrapper/encodable_value.h"
+#include "firebase_core/flutter_error.h"
+
+namespace firebase_core_windows {
+
+// (text, "Error", null).
+flutter::EncodableValue WrapError(std::string_view error_message);
+// (code, message, details) of `error`.
+flutter::EncodableValue WrapError(const FlutterError& error);
+
+namespace internal {
+
+// The text an error reply carries for `error`. Wrong-alternative and
+// wrong-record failures carry the fixed texts "bad variant access" and
+// "Bad any_cast" whatever the standard library's wording; other exceptions
+// carry their own text.
+const char* ExceptionText(const std::exception& error);
+
+// Runs a handler's `body`; a standard exception escaping it is answered
+// through `reply` as WrapError of its text, so none leaves the handler.
+template <typename Body>
+void RunGuarded(const flutter::MessageReply<flutter::EncodableValue>& reply,
+                Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    reply(WrapError(ExceptionText(error)));
+  }
+}
+
+}  // namespace internal
+}  // namespace firebase_core_windows
+
+#endif  // QUILLET_FIREBASE_CORE_HOST_API_REPLY_H_
