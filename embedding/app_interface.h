@@ -55,8 +55,7 @@ typedef struct QuilletEngineApi {
   // the reply, which `receiver` gets before the call returns (zero bytes when
   // the host has no handler for the channel, or when the engine shuts down).
   QuilletSendResult (*send_message)(void* engine, const char* channel,
-                                    const uint8_t* message,
-                                    size_t message_size,
+                                    const uint8_t* message, size_t message_size,
                                     QuilletReplyReceiver receiver,
                                     void* user_data);
   // Shows `text` (UTF-8, lines separated by "\n") in the view, replacing
@@ -74,8 +73,8 @@ typedef struct QuilletEngineApi {
 // The entry function. `argv` holds `argc` UTF-8 strings (null when argc is
 // 0), valid until the function returns. The result is the application's
 // exit status, which the engine writes to standard error when it is not 0.
-typedef int (*QuilletAppMainFunction)(const QuilletEngineApi* engine,
-                                      int argc, const char* const* argv);
+typedef int (*QuilletAppMainFunction)(const QuilletEngineApi* engine, int argc,
+                                      const char* const* argv);
 
 #if defined(__cplusplus)
 }  // extern "C"

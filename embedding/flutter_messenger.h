@@ -34,7 +34,7 @@ typedef struct _FlutterPlatformMessageResponseHandle
 
 // One incoming message, valid only during the handler's call.
 typedef struct {
-  size_t struct_size;  // sizeof(FlutterDesktopMessage)
+  size_t struct_size;   // sizeof(FlutterDesktopMessage)
   const char* channel;  // NUL-terminated
   const uint8_t* message;
   size_t message_size;
@@ -44,8 +44,8 @@ typedef struct {
 
 // Receives the reply to a message sent with SendWithReply, on the main
 // thread; `data` is valid only during the call and may be empty.
-typedef void (*FlutterDesktopBinaryReply)(const uint8_t* data,
-                                          size_t data_size, void* user_data);
+typedef void (*FlutterDesktopBinaryReply)(const uint8_t* data, size_t data_size,
+                                          void* user_data);
 
 // Handles the messages of one channel.
 typedef void (*FlutterDesktopMessageCallback)(

@@ -113,8 +113,8 @@ FlutterDesktopViewControllerCreate(int width, int height,
 FLUTTER_EXPORT void FlutterDesktopViewControllerDestroy(
     FlutterDesktopViewControllerRef controller);
 
-FLUTTER_EXPORT FlutterDesktopEngineRef
-FlutterDesktopViewControllerGetEngine(FlutterDesktopViewControllerRef controller);
+FLUTTER_EXPORT FlutterDesktopEngineRef FlutterDesktopViewControllerGetEngine(
+    FlutterDesktopViewControllerRef controller);
 
 FLUTTER_EXPORT FlutterDesktopViewRef
 FlutterDesktopViewControllerGetView(FlutterDesktopViewControllerRef controller);
@@ -136,8 +136,8 @@ FLUTTER_EXPORT HWND FlutterDesktopViewGetHWND(FlutterDesktopViewRef view);
 // ---- Plugin registrar (Windows part) ----
 
 // The view of the registrar's engine; null while the engine has none.
-FLUTTER_EXPORT FlutterDesktopViewRef
-FlutterDesktopPluginRegistrarGetView(FlutterDesktopPluginRegistrarRef registrar);
+FLUTTER_EXPORT FlutterDesktopViewRef FlutterDesktopPluginRegistrarGetView(
+    FlutterDesktopPluginRegistrarRef registrar);
 
 // ---- Process-wide helpers ----
 

@@ -10,7 +10,6 @@ namespace flutter_windows {
 
 namespace {
 
-constexpr wchar_t kEngineWindowClassName[] = L"QuilletEngineWindow";
 // Posted by the mailbox; wparam holds the MailboxEvent.
 constexpr UINT kMailboxMessage = WM_APP + 1;
 // Posted after the view rendered a frame.
@@ -54,8 +53,8 @@ std::unique_ptr<Engine> Engine::Create(
     return Fail("cannot load the application " + Utf8FromWide(application) +
                 " (error " + std::to_string(GetLastError()) + ").");
   }
-  auto entry = reinterpret_cast<QuilletAppMainFunction>(
-      reinterpret_cast<void*>(GetProcAddress(module, QUILLET_APP_ENTRY_SYMBOL)));
+  auto entry = reinterpret_cast<QuilletAppMainFunction>(reinterpret_cast<void*>(
+      GetProcAddress(module, QUILLET_APP_ENTRY_SYMBOL)));
   if (entry == nullptr) {
     FreeLibrary(module);
     return Fail("the application " + Utf8FromWide(application) +
@@ -66,19 +65,19 @@ std::unique_ptr<Engine> Engine::Create(
       RegisterEmbeddingClass(kEngineWindowClassName, Engine::WindowProc);
   std::unique_ptr<Engine> engine(new Engine());
   if (window_class != 0) {
-    engine->window_ = CreateWindowExW(0, kEngineWindowClassName, L"", 0, 0, 0,
-                                      0, 0, HWND_MESSAGE, nullptr,
-                                      EmbeddingModule(), engine.get());
+    engine->window_ =
+        CreateWindowExW(0, kEngineWindowClassName, L"", 0, 0, 0, 0, 0,
+                        HWND_MESSAGE, nullptr, EmbeddingModule(), engine.get());
   }
   if (engine->window_ == nullptr) {
     FreeLibrary(module);
     return Fail("cannot create the engine's window (error " +
                 std::to_string(GetLastError()) + ").");
   }
-  engine->channel_ = std::make_shared<AppChannel>(engine->window_,
-                                                  kMailboxMessage);
-  engine->runner_ = std::make_unique<AppRunner>(
-      module, entry, engine->channel_, Utf8FromWide(assets));
+  engine->channel_ =
+      std::make_shared<AppChannel>(engine->window_, kMailboxMessage);
+  engine->runner_ = std::make_unique<AppRunner>(module, entry, engine->channel_,
+                                                Utf8FromWide(assets));
   engine->messenger_ = new Messenger(engine->channel_);
   if (properties.dart_entrypoint_argv != nullptr) {
     for (int i = 0; i < properties.dart_entrypoint_argc; ++i) {

@@ -94,7 +94,7 @@ class Engine {
   HWND window_ = nullptr;  // message-only, owned
   std::shared_ptr<AppChannel> channel_;
   std::unique_ptr<AppRunner> runner_;
-  Messenger* messenger_ = nullptr;  // one reference owned
+  Messenger* messenger_ = nullptr;                      // one reference owned
   std::vector<std::unique_ptr<Registrar>> registrars_;  // creation order
   TextureRegistrar texture_registrar_;
   std::unique_ptr<View> view_;

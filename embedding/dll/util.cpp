@@ -7,10 +7,9 @@ namespace flutter_windows {
 
 std::string Utf8FromWide(const std::wstring& wide) {
   if (wide.empty()) return std::string();
-  const int size =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
-                          static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                          nullptr);
+  const int size = WideCharToMultiByte(
+      CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
+      nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::string();
   std::string utf8(static_cast<size_t>(size), '\0');
   if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
@@ -39,8 +38,8 @@ std::wstring WideFromUtf8(const std::string& utf8) {
 std::wstring ExecutableFolder() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameW(
-        nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(),
+                                            static_cast<DWORD>(buffer.size()));
     if (length == 0) return std::wstring();
     if (length < buffer.size()) {
       std::wstring path(buffer.data(), length);
@@ -86,8 +85,8 @@ ATOM RegisterEmbeddingClass(const wchar_t* name, WNDPROC procedure) {
   if (atom == 0 && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
     WNDCLASSEXW existing = {};
     existing.cbSize = sizeof(existing);
-    atom = static_cast<ATOM>(
-        GetClassInfoExW(EmbeddingModule(), name, &existing));
+    atom =
+        static_cast<ATOM>(GetClassInfoExW(EmbeddingModule(), name, &existing));
   }
   return atom;
 }
@@ -95,8 +94,8 @@ ATOM RegisterEmbeddingClass(const wchar_t* name, WNDPROC procedure) {
 UINT DpiForMonitor(HMONITOR monitor) {
   // shcore's GetDpiForMonitor (Windows 8.1 and later), looked up once; the
   // library stays loaded for the life of the process.
-  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*,
-                                                    UINT*);
+  using GetDpiForMonitorFunction =
+      HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   static GetDpiForMonitorFunction get_dpi_for_monitor = [] {
     HMODULE shcore = LoadLibraryW(L"shcore.dll");
     if (shcore == nullptr) return GetDpiForMonitorFunction(nullptr);
@@ -107,8 +106,8 @@ UINT DpiForMonitor(HMONITOR monitor) {
   if (monitor != nullptr && get_dpi_for_monitor != nullptr) {
     UINT dpi_x = 0;
     UINT dpi_y = 0;
-    if (SUCCEEDED(get_dpi_for_monitor(monitor, kEffectiveDpi, &dpi_x,
-                                      &dpi_y)) &&
+    if (SUCCEEDED(
+            get_dpi_for_monitor(monitor, kEffectiveDpi, &dpi_x, &dpi_y)) &&
         dpi_x > 0) {
       return dpi_x;
     }

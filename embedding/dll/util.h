@@ -9,6 +9,10 @@
 
 namespace flutter_windows {
 
+// Window classes of the embedding, registered with EmbeddingModule().
+inline constexpr wchar_t kViewClassName[] = L"QuilletFlutterView";
+inline constexpr wchar_t kEngineWindowClassName[] = L"QuilletEngineWindow";
+
 // UTF-16 to UTF-8 and back; invalid input converts to an empty string.
 std::string Utf8FromWide(const std::wstring& wide);
 std::wstring WideFromUtf8(const std::string& utf8);

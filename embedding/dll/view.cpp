@@ -8,8 +8,6 @@ namespace flutter_windows {
 
 namespace {
 
-constexpr wchar_t kViewClassName[] = L"QuilletFlutterView";
-
 constexpr COLORREF kBackgroundColor = RGB(0xFA, 0xFA, 0xFA);
 constexpr COLORREF kTitleBarColor = RGB(0x19, 0x76, 0xD2);
 constexpr COLORREF kTitleTextColor = RGB(0xFF, 0xFF, 0xFF);
@@ -151,10 +149,9 @@ void View::RenderFrame() {
       InflateRect(&title_text, -margin, 0);
       HGDIOBJ previous_font = SelectObject(dc, title_font_);
       SetTextColor(dc, kTitleTextColor);
-      DrawTextW(dc, title_.c_str(), static_cast<int>(title_.size()),
-                &title_text,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS |
-                    DT_NOPREFIX);
+      DrawTextW(
+          dc, title_.c_str(), static_cast<int>(title_.size()), &title_text,
+          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       SelectObject(dc, previous_font);
     }
     if (!body_.empty()) {
@@ -164,8 +161,7 @@ void View::RenderFrame() {
       HGDIOBJ previous_font = SelectObject(dc, body_font_);
       SetTextColor(dc, kBodyTextColor);
       DrawTextW(dc, body_.c_str(), static_cast<int>(body_.size()), &body_text,
-                DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX |
-                    DT_EXPANDTABS);
+                DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
       SelectObject(dc, previous_font);
     }
     SelectObject(dc, previous_bitmap);
@@ -188,8 +184,7 @@ void View::Paint() {
   if (frame_ != nullptr) {
     HDC source = CreateCompatibleDC(target);
     HGDIOBJ previous = SelectObject(source, frame_);
-    BitBlt(target, 0, 0, frame_size_.cx, frame_size_.cy, source, 0, 0,
-           SRCCOPY);
+    BitBlt(target, 0, 0, frame_size_.cx, frame_size_.cy, source, 0, 0, SRCCOPY);
     SelectObject(source, previous);
     DeleteDC(source);
   }
@@ -204,8 +199,7 @@ LRESULT CALLBACK View::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
     view->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
   }
-  auto* view =
-      reinterpret_cast<View*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* view = reinterpret_cast<View*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (view != nullptr) return view->HandleMessage(message, wparam, lparam);
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
