@@ -89,6 +89,10 @@ bool MakeFolder(const std::string& path) {
   return CreateDirectoryW(Wide(path).c_str(), nullptr) || IsDirectory(path);
 }
 
+bool MovePath(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != FALSE;
+}
+
 void RemovePath(const std::string& path) {
   if (!PathExists(path)) return;
   if (IsDirectory(path)) {

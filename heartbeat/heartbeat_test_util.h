@@ -25,6 +25,8 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool MakeFolder(const std::string& path);
+// Renames a file or folder; fails when `to` exists.
+bool MovePath(const std::string& from, const std::string& to);
 // Removes a file, or a folder with everything in it; quiet when missing.
 void RemovePath(const std::string& path);
 // Names of the entries of a folder, without "." and "..", sorted.

@@ -1,0 +1,201 @@
+#include "heartbeat/heartbeat_storage.h"
+
+#include <optional>
+#include <regex>
+#include <utility>
+
+#include "flatbuffers/flatbuffers.h"
+#include "heartbeat/heartbeat_file_generated.h"
+#include "heartbeat/platform_util.h"
+
+namespace firebase {
+namespace heartbeat {
+namespace {
+
+constexpr char kHeartbeatFolder[] = "firebase-heartbeat";
+constexpr char kFilePrefix[] = "heartbeats-";
+constexpr size_t kInitialBuilderSize = 1024;
+
+// Strict UTF-8 to UTF-16: refuses overlong forms, surrogate code points,
+// code points above U+10FFFF, stray continuation bytes and truncated
+// sequences, rather than substituting them.
+std::optional<std::wstring> DecodeUtf8Strictly(const std::string& input) {
+  std::wstring output;
+  output.reserve(input.size());
+  size_t i = 0;
+  while (i < input.size()) {
+    const unsigned char lead = static_cast<unsigned char>(input[i]);
+    uint32_t code_point;
+    size_t length;
+    uint32_t minimum;
+    if (lead < 0x80) {
+      code_point = lead;
+      length = 1;
+      minimum = 0;
+    } else if ((lead & 0xE0) == 0xC0) {
+      code_point = lead & 0x1F;
+      length = 2;
+      minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      code_point = lead & 0x0F;
+      length = 3;
+      minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      code_point = lead & 0x07;
+      length = 4;
+      minimum = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (input.size() - i < length) return std::nullopt;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(input[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code_point = (code_point << 6) | (next & 0x3F);
+    }
+    if (code_point < minimum || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    if (code_point >= 0x10000) {
+      code_point -= 0x10000;
+      output.push_back(static_cast<wchar_t>(0xD800 + (code_point >> 10)));
+      output.push_back(static_cast<wchar_t>(0xDC00 + (code_point & 0x3FF)));
+    } else {
+      output.push_back(static_cast<wchar_t>(code_point));
+    }
+    i += length;
+  }
+  return output;
+}
+
+std::string SanitiseKey(const std::string& app_key) {
+  static const std::regex* const kRemovable =
+      new std::regex(R"([/\\?%*:|"<>.,;=])", std::regex::ECMAScript);
+  return std::regex_replace(app_key, *kRemovable, "");
+}
+
+std::string String(const flatbuffers::String* text) {
+  return text == nullptr ? std::string() : text->str();
+}
+
+}  // namespace
+
+HeartbeatStorage::HeartbeatStorage(const std::string& app_key,
+                                   const Logger& logger)
+    : path_(MakeFilePath(app_key, logger)),
+      logger_(logger),
+      writer_(&internal::WriteToFile) {
+  if (!internal::TouchFile(path_)) {
+    logger_.LogError("Unable to open '%s'.", PathForLog().c_str());
+  }
+}
+
+std::wstring HeartbeatStorage::MakeFilePath(const std::string& app_key,
+                                            const Logger& logger) {
+  std::string error;
+  const std::string folder = AppDataDir(kHeartbeatFolder, &error);
+  if (!error.empty()) {
+    logger.LogError("%s", error.c_str());
+    return std::wstring();
+  }
+  if (folder.empty()) return std::wstring();
+  const std::string path_utf8 =
+      folder + "/" + kFilePrefix + SanitiseKey(app_key);
+  return DecodeUtf8Strictly(path_utf8).value_or(std::wstring());
+}
+
+bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {
+  std::vector<uint8_t> bytes;
+  bool complete = false;
+  switch (internal::ReadWholeFile(path_, kMaxFileSize, &bytes, &complete)) {
+    case internal::ReadFileStatus::kCannotOpen:
+      logger_.LogError("Unable to open '%s' for reading.",
+                       PathForLog().c_str());
+      return false;
+    case internal::ReadFileStatus::kUnknownSize:
+      logger_.LogError("Failed to determine size of '%s'.",
+                       PathForLog().c_str());
+      return false;
+    case internal::ReadFileStatus::kTooLarge:
+      logger_.LogError("'%s' is too large to read.", PathForLog().c_str());
+      return false;
+    case internal::ReadFileStatus::kOk:
+      break;
+  }
+  // Default limits: nesting depth 64, 1,000,000 tables, aligned fields.
+  flatbuffers::Verifier verifier(bytes.data(), bytes.size());
+  if (complete && fbs::VerifyHeartbeatFileBuffer(verifier)) {
+    *heartbeats = ParseBuffer(bytes.data(), bytes.size());
+  } else {
+    *heartbeats = StoredHeartbeats();
+  }
+  return true;
+}
+
+bool HeartbeatStorage::Write(const StoredHeartbeats& heartbeats) const {
+  const std::vector<uint8_t> buffer = BuildBuffer(heartbeats);
+  switch (internal::ReplaceFileContents(path_, buffer.data(), buffer.size(),
+                                        writer_)) {
+    case internal::ReplaceFileStatus::kOk:
+      return true;
+    case internal::ReplaceFileStatus::kCannotCreate:
+      logger_.LogError("Unable to open '%s' for writing.",
+                       PathForLog().c_str());
+      return false;
+    case internal::ReplaceFileStatus::kWriteFailed:
+    case internal::ReplaceFileStatus::kReplaceFailed:
+      logger_.LogError("Unable to write '%s'.", PathForLog().c_str());
+      return false;
+  }
+  return false;
+}
+
+StoredHeartbeats HeartbeatStorage::ParseBuffer(const uint8_t* data,
+                                               size_t /*size*/) {
+  StoredHeartbeats heartbeats;
+  const fbs::HeartbeatFile* file = fbs::GetHeartbeatFile(data);
+  heartbeats.last_logged_date = String(file->last_logged_date());
+  const auto* agent_dates = file->agent_dates();
+  if (agent_dates == nullptr) return heartbeats;
+  for (const fbs::AgentDates* entry : *agent_dates) {
+    const auto* dates = entry->dates();
+    // A table without dates adds no entry.
+    if (dates == nullptr || dates->size() == 0) continue;
+    std::vector<std::string>& list =
+        heartbeats.dates_by_agent[String(entry->agent())];
+    for (const flatbuffers::String* date : *dates) list.push_back(String(date));
+  }
+  return heartbeats;
+}
+
+std::vector<uint8_t> HeartbeatStorage::BuildBuffer(
+    const StoredHeartbeats& heartbeats) {
+  flatbuffers::FlatBufferBuilder builder(kInitialBuilderSize);
+  builder.DedupVtables(true);
+  builder.ForceDefaults(false);
+  const auto last_logged_date =
+      builder.CreateString(heartbeats.last_logged_date);
+  std::vector<flatbuffers::Offset<fbs::AgentDates>> tables;
+  tables.reserve(heartbeats.dates_by_agent.size());
+  for (const auto& entry : heartbeats.dates_by_agent) {
+    const auto agent = builder.CreateString(entry.first);
+    std::vector<flatbuffers::Offset<flatbuffers::String>> dates;
+    dates.reserve(entry.second.size());
+    for (const std::string& date : entry.second) {
+      dates.push_back(builder.CreateString(date));
+    }
+    const auto dates_vector = builder.CreateVector(dates);
+    tables.push_back(fbs::CreateAgentDates(builder, agent, dates_vector));
+  }
+  const auto agent_dates = builder.CreateVector(tables);
+  builder.Finish(
+      fbs::CreateHeartbeatFile(builder, last_logged_date, agent_dates));
+  return std::vector<uint8_t>(builder.GetBufferPointer(),
+                              builder.GetBufferPointer() + builder.GetSize());
+}
+
+std::string HeartbeatStorage::PathForLog() const { return NativeToUtf8(path_); }
+
+}  // namespace heartbeat
+}  // namespace firebase

@@ -1,0 +1,433 @@
+#include "heartbeat/heartbeat_storage.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flatbuffers/flatbuffers.h"
+#include "heartbeat/flatc_fixtures.h"
+#include "heartbeat/heartbeat_file_generated.h"
+#include "heartbeat/heartbeat_test_util.h"
+#include "heartbeat/platform_util.h"
+
+namespace firebase {
+namespace heartbeat {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::HeartbeatFolder;
+using ::testing::IsEmpty;
+using testing::ListFolder;
+using testing::ReadFileBytes;
+using testing::RecordingLogger;
+using testing::RemovePath;
+using testing::WriteFileBytes;
+
+StoredHeartbeats Record(
+    std::string last_logged_date,
+    std::map<std::string, std::vector<std::string>> dates_by_agent) {
+  StoredHeartbeats record;
+  record.last_logged_date = std::move(last_logged_date);
+  record.dates_by_agent = std::move(dates_by_agent);
+  return record;
+}
+
+std::string Bytes(const unsigned char* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// Each test works on the file of its own app key, removed before and after.
+class HeartbeatStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    key_ = std::string(".storage-") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // The key's full stop goes; every other character stays.
+    path_ = HeartbeatFolder() + "/heartbeats-" + key_.substr(1);
+    RemovePath(path_);
+    RemovePath(path_ + ".tmp");
+  }
+  void TearDown() override {
+    RemovePath(path_);
+    RemovePath(path_ + ".tmp");
+  }
+
+  // Writes `bytes` as the heartbeat file and reads it with a new storage.
+  StoredHeartbeats ReadBytes(const std::string& bytes) {
+    EXPECT_TRUE(WriteFileBytes(path_, bytes));
+    if (!reader_) reader_ = std::make_unique<HeartbeatStorage>(key_, logger_);
+    StoredHeartbeats record = Record("2000-01-01", {{"stale", {"x"}}});
+    EXPECT_TRUE(reader_->Read(&record));
+    return record;
+  }
+
+  RecordingLogger recorder_;
+  Logger logger_{&recorder_, LogLevel::Verbose};
+  std::string key_;
+  std::string path_;
+  std::unique_ptr<HeartbeatStorage> reader_;
+};
+
+TEST_F(HeartbeatStorageTest, FirstUseCreatesAnEmptyFileThatReadsAsEmpty) {
+  HeartbeatStorage storage(key_, logger_);
+  EXPECT_EQ(storage.path(), Utf8ToNative(path_));
+  EXPECT_EQ(ReadFileBytes(path_), std::string());
+
+  StoredHeartbeats record = Record("2026-01-01", {{"a", {"2026-01-01"}}});
+  EXPECT_TRUE(storage.Read(&record));
+  EXPECT_EQ(record, StoredHeartbeats());
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
+}
+
+TEST_F(HeartbeatStorageTest, ConstructionLeavesAnExistingFileUntouched) {
+  ASSERT_TRUE(WriteFileBytes(path_, "existing bytes"));
+  HeartbeatStorage storage(key_, logger_);
+  EXPECT_EQ(ReadFileBytes(path_), "existing bytes");
+}
+
+TEST(HeartbeatStoragePath, SanitisesTheKeyIntoOneFileOfTheHeartbeatFolder) {
+  const std::string folder = HeartbeatFolder();
+  const struct {
+    const char* name;
+    std::string key;
+    std::string file;
+  } cases[] = {
+      {"separators and dots", "app:1/x.main", "heartbeats-app1xmain"},
+      {"default app", ".__FIRAPP_DEFAULT", "heartbeats-__FIRAPP_DEFAULT"},
+      {"only removable", "/\\?%*:|\"<>.,;=", "heartbeats-"},
+      {"backslash climb", "..\\..\\x", "heartbeats-x"},
+      {"slash climb", "a/../../b", "heartbeats-ab"},
+      {"kept characters", ". [a]_b c-d", "heartbeats- [a]_b c-d"},
+      {"non-ASCII", ".caf\xC3\xA9 \xF0\x9F\x98\x80",
+       "heartbeats-caf\xC3\xA9 \xF0\x9F\x98\x80"},
+  };
+  RecordingLogger recorder;
+  Logger logger(&recorder, LogLevel::Verbose);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HeartbeatStorage::MakeFilePath(c.key, logger),
+              Utf8ToNative(folder + "/" + c.file));
+  }
+  EXPECT_THAT(recorder.messages(), IsEmpty());
+}
+
+TEST(HeartbeatStoragePath, RefusesAKeyThatIsNotValidUtf8) {
+  RecordingLogger recorder;
+  Logger logger(&recorder, LogLevel::Verbose);
+  for (const char* key :
+       {".a\xFF", ".\xC0\xAF", ".\xED\xA0\x80", ".\xE6\x97"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(HeartbeatStorage::MakeFilePath(key, logger), L"");
+  }
+  EXPECT_THAT(recorder.messages(), IsEmpty());
+}
+
+TEST(HeartbeatStoragePath, LogsTheFolderErrorWhenTheFolderIsAFile) {
+  // The heartbeat folder is set aside for this test and put back after it.
+  const std::string folder = HeartbeatFolder();
+  const std::string aside = folder + "-aside";
+  RemovePath(aside);
+  const bool moved = testing::MovePath(folder, aside);
+  ASSERT_TRUE(moved || !testing::PathExists(folder));
+  ASSERT_TRUE(WriteFileBytes(folder, "a file where the folder belongs"));
+
+  RecordingLogger recorder;
+  Logger logger(&recorder, LogLevel::Verbose);
+  EXPECT_EQ(HeartbeatStorage::MakeFilePath(".x", logger), L"");
+  EXPECT_THAT(recorder.messages(),
+              ElementsAre("ERROR: Could not create directory " + folder +
+                          ": non-directory already exists"));
+
+  RemovePath(folder);
+  if (moved) {
+    EXPECT_TRUE(testing::MovePath(aside, folder));
+  }
+}
+
+TEST(HeartbeatStorageFailures, AStorageWithoutAPathFailsEveryOperationCleanly) {
+  RecordingLogger recorder;
+  Logger logger(&recorder, LogLevel::Verbose);
+  const std::vector<std::string> working_folder_before = ListFolder(".");
+  HeartbeatStorage storage(".bad\xFF", logger);
+  EXPECT_EQ(storage.path(), L"");
+  StoredHeartbeats record = Record("2026-01-01", {});
+  EXPECT_FALSE(storage.Read(&record));
+  EXPECT_EQ(record.last_logged_date, "2026-01-01");
+  EXPECT_FALSE(storage.Write(record));
+  EXPECT_THAT(recorder.messages(),
+              ElementsAre("ERROR: Unable to open ''.",
+                          "ERROR: Unable to open '' for reading.",
+                          "ERROR: Unable to open '' for writing."));
+  // Nothing was created in the working folder in place of the file.
+  EXPECT_EQ(ListFolder("."), working_folder_before);
+}
+
+TEST(HeartbeatStorageFailures, AKeyTooLongForAFileNameIsLoggedNotFatal) {
+  RecordingLogger recorder;
+  Logger logger(&recorder, LogLevel::Verbose);
+  const std::string key = "." + std::string(300, 'k');
+  const std::string path = HeartbeatFolder() + "/heartbeats-" + key.substr(1);
+  HeartbeatStorage storage(key, logger);
+  StoredHeartbeats record;
+  EXPECT_FALSE(storage.Read(&record));
+  EXPECT_FALSE(storage.Write(record));
+  EXPECT_THAT(recorder.messages(),
+              ElementsAre("ERROR: Unable to open '" + path + "'.",
+                          "ERROR: Unable to open '" + path + "' for reading.",
+                          "ERROR: Unable to open '" + path + "' for writing."));
+}
+
+TEST_F(HeartbeatStorageTest, RecordsSurviveAWriteAndARead) {
+  const struct {
+    const char* name;
+    StoredHeartbeats written;
+    StoredHeartbeats read;
+  } cases[] = {
+      {"default", StoredHeartbeats(), StoredHeartbeats()},
+      {"agents b and a",
+       Record("2026-03-09",
+              {{"b/2", {"2026-03-08", "2026-03-09"}}, {"a/1", {"2026-03-01"}}}),
+       Record("2026-03-09", {{"a/1", {"2026-03-01"}},
+                             {"b/2", {"2026-03-08", "2026-03-09"}}})},
+      {"agent without dates",
+       Record("2026-03-09", {{"a/1", {"2026-03-09"}}, {"empty/1", {}}}),
+       Record("2026-03-09", {{"a/1", {"2026-03-09"}}})},
+      {"odd texts",
+       Record("not a date", {{"", {"x"}},
+                             {"caf\xC3\xA9 \xF0\x9F\x98\x80", {"", "y"}},
+                             {std::string("nul\0inside", 10), {"z"}}}),
+       Record("not a date", {{"", {"x"}},
+                             {"caf\xC3\xA9 \xF0\x9F\x98\x80", {"", "y"}},
+                             {std::string("nul\0inside", 10), {"z"}}})},
+  };
+  HeartbeatStorage storage(key_, logger_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(storage.Write(c.written));
+    StoredHeartbeats read = Record("stale", {{"stale", {"stale"}}});
+    ASSERT_TRUE(storage.Read(&read));
+    EXPECT_EQ(read, c.read);
+  }
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
+}
+
+TEST_F(HeartbeatStorageTest, ReadsTablesOfOneAgentAsOneEntryInFileOrder) {
+  // Built here with the generated code, as another writer might lay it out.
+  flatbuffers::FlatBufferBuilder builder;
+  std::vector<flatbuffers::Offset<fbs::AgentDates>> tables;
+  tables.push_back(fbs::CreateAgentDates(
+      builder, builder.CreateString("z/1"),
+      builder.CreateVectorOfStrings({"2026-01-01", "2026-01-02"})));
+  tables.push_back(
+      fbs::CreateAgentDates(builder, builder.CreateString("a/1"),
+                            builder.CreateVectorOfStrings({"2026-01-03"})));
+  tables.push_back(
+      fbs::CreateAgentDates(builder, builder.CreateString("z/1"),
+                            builder.CreateVectorOfStrings({"2026-01-04"})));
+  tables.push_back(
+      fbs::CreateAgentDates(builder, builder.CreateString("none/1")));
+  builder.Finish(fbs::CreateHeartbeatFile(builder,
+                                          builder.CreateString("2026-01-04"),
+                                          builder.CreateVector(tables)));
+
+  EXPECT_EQ(ReadBytes(Bytes(builder.GetBufferPointer(), builder.GetSize())),
+            Record("2026-01-04",
+                   {{"a/1", {"2026-01-03"}},
+                    {"z/1", {"2026-01-01", "2026-01-02", "2026-01-04"}}}));
+}
+
+TEST_F(HeartbeatStorageTest, ReadsFilesThatFlatcBuiltFromJson) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    StoredHeartbeats record;
+  } cases[] = {
+      {"two tables for one agent",
+       Bytes(testdata::flatc_two_tables_one_agent,
+             sizeof(testdata::flatc_two_tables_one_agent)),
+       Record("2026-03-09",
+              {{"fire-cpp/13.5.0",
+                {"2026-03-01", "2026-03-02", "2026-03-08", "2026-03-09"}},
+               {"flutter-fire-core/4.7.0", {"2026-03-05"}}})},
+      {"agents without dates, absent fields",
+       Bytes(testdata::flatc_agent_without_dates,
+             sizeof(testdata::flatc_agent_without_dates)),
+       Record("", {{"", {"2026-01-01"}}, {"one-date/1", {"2025-12-31"}}})},
+      {"no fields at all",
+       Bytes(testdata::flatc_no_fields, sizeof(testdata::flatc_no_fields)),
+       StoredHeartbeats()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadBytes(c.bytes), c.record);
+  }
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
+}
+
+// Leaves the files that the flatc_check ctest decodes with flatc in
+// flatc_check/ of the working folder. The records match
+// testdata/written_*.json.
+TEST_F(HeartbeatStorageTest, WritesFilesForTheFlatcCheck) {
+  const struct {
+    const char* name;
+    StoredHeartbeats record;
+  } cases[] = {
+      {"written_full",
+       Record("2026-03-09", {{"a/1", {"2026-03-08", "2026-03-09"}},
+                             {"b/2 caf\xC3\xA9", {"2026-02-01"}},
+                             {"", {"2026-01-02"}},
+                             {"c/3", {}}})},
+      {"written_default", StoredHeartbeats()},
+  };
+  ASSERT_TRUE(testing::MakeFolder("flatc_check"));
+  HeartbeatStorage storage(key_, logger_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(storage.Write(c.record));
+    const auto bytes = ReadFileBytes(path_);
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(
+        WriteFileBytes(std::string("flatc_check/") + c.name + ".bin", *bytes));
+  }
+}
+
+TEST_F(HeartbeatStorageTest, DamagedOrForeignFilesReadAsEmpty) {
+  HeartbeatStorage writer(key_, logger_);
+  ASSERT_TRUE(writer.Write(Record("2026-03-09", {{"a/1", {"2026-03-09"}}})));
+  const std::string good = *ReadFileBytes(path_);
+
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", ""},
+      {"1 byte", std::string("\x04", 1)},
+      {"2 bytes", std::string("\x04\x00", 2)},
+      {"3 bytes", std::string("\x04\x00\x00", 3)},
+      {"4 bytes", std::string("\x04\x00\x00\x00", 4)},
+      {"root offset zero", std::string(16, '\0')},
+      {"root offset outside",
+       std::string("\xF0\x00\x00\x00", 4) + std::string(12, '\0')},
+      {"root offset negative",
+       std::string("\x00\x00\x00\x80", 4) + std::string(12, '\0')},
+      {"text", "this is not a heartbeat file at all"},
+      {"padded by one byte at the front", std::string(1, '\0') + good},
+  };
+  // The builder lays out the first string it makes, last_logged_date, at the
+  // end of the buffer; only the alignment padding behind its terminator can
+  // be cut without damage.
+  const size_t string_size = 4 + std::string("2026-03-09").size() + 1;
+  const size_t padding = (4 - string_size % 4) % 4;
+  const size_t intact_from = good.size() - padding;
+  for (size_t length = 0; length < intact_from; ++length) {
+    cases.emplace_back("truncated to " + std::to_string(length),
+                       good.substr(0, length));
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(ReadBytes(c.second), StoredHeartbeats());
+  }
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
+  for (size_t length = intact_from; length < good.size(); ++length) {
+    EXPECT_EQ(ReadBytes(good.substr(0, length)).last_logged_date, "2026-03-09");
+  }
+}
+
+TEST_F(HeartbeatStorageTest, NoSingleDamagedByteCrashesTheReader) {
+  HeartbeatStorage writer(key_, logger_);
+  const StoredHeartbeats record = Record(
+      "2026-03-09", {{"a/1", {"2026-03-08", "2026-03-09"}}, {"b/2", {"x"}}});
+  ASSERT_TRUE(writer.Write(record));
+  const std::string good = *ReadFileBytes(path_);
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+      std::string bytes = good;
+      bytes[i] = static_cast<char>(bytes[i] ^ flip);
+      SCOPED_TRACE("byte " + std::to_string(i) + " flipped by " +
+                   std::to_string(flip));
+      // Either a record the verifier accepted or the empty record.
+      ReadBytes(bytes);
+    }
+  }
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
+}
+
+TEST_F(HeartbeatStorageTest, ReadsUpTo512000BytesAndRefusesMore) {
+  HeartbeatStorage storage(key_, logger_);
+  ASSERT_TRUE(WriteFileBytes(path_, std::string(512000, 'x')));
+  StoredHeartbeats record = Record("kept", {});
+  EXPECT_TRUE(storage.Read(&record));
+  EXPECT_EQ(record, StoredHeartbeats());
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
+
+  ASSERT_TRUE(WriteFileBytes(path_, std::string(512001, 'x')));
+  record = Record("kept", {});
+  EXPECT_FALSE(storage.Read(&record));
+  EXPECT_EQ(record.last_logged_date, "kept");
+  EXPECT_THAT(recorder_.messages(),
+              ElementsAre("ERROR: '" + path_ + "' is too large to read."));
+  EXPECT_EQ(ReadFileBytes(path_)->size(), 512001u);
+}
+
+TEST_F(HeartbeatStorageTest, AMissingFileIsAReadFailure) {
+  HeartbeatStorage storage(key_, logger_);
+  RemovePath(path_);
+  StoredHeartbeats record = Record("kept", {});
+  EXPECT_FALSE(storage.Read(&record));
+  EXPECT_EQ(record.last_logged_date, "kept");
+  EXPECT_THAT(recorder_.messages(), ElementsAre("ERROR: Unable to open '" +
+                                                path_ + "' for reading."));
+}
+
+TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
+  HeartbeatStorage storage(key_, logger_);
+  const StoredHeartbeats old_record =
+      Record("2026-03-08", {{"a/1", {"2026-03-08"}}});
+  ASSERT_TRUE(storage.Write(old_record));
+  const std::string old_bytes = *ReadFileBytes(path_);
+
+  // As a full disk would: half of the bytes reach the file, then an error.
+  storage.SetFileWriterForTesting(
+      [](void* file, const uint8_t* data, size_t size) {
+        internal::WriteToFile(file, data, size / 2);
+        return false;
+      });
+  EXPECT_FALSE(storage.Write(
+      Record("2026-03-09", {{"a/1", {"2026-03-08", "2026-03-09"}}})));
+  EXPECT_THAT(recorder_.messages(),
+              ElementsAre("ERROR: Unable to write '" + path_ + "'."));
+  EXPECT_EQ(ReadFileBytes(path_), old_bytes);
+  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+  StoredHeartbeats read;
+  ASSERT_TRUE(storage.Read(&read));
+  EXPECT_EQ(read, old_record);
+}
+
+TEST_F(HeartbeatStorageTest,
+       AWriteThatCannotReplaceTheFileLeavesNothingBehind) {
+  // A folder in the file's place: the new file cannot be moved over it.
+  ASSERT_TRUE(testing::MakeFolder(path_));
+  HeartbeatStorage storage(key_, logger_);
+  EXPECT_FALSE(storage.Write(Record("2026-03-09", {{"a/1", {"2026-03-09"}}})));
+  EXPECT_THAT(recorder_.messages(),
+              ElementsAre("ERROR: Unable to open '" + path_ + "'.",
+                          "ERROR: Unable to write '" + path_ + "'."));
+  EXPECT_TRUE(testing::IsDirectory(path_));
+  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+}
+
+TEST_F(HeartbeatStorageTest, AWriteTakesOverATemporaryFileLeftBehind) {
+  HeartbeatStorage storage(key_, logger_);
+  ASSERT_TRUE(WriteFileBytes(path_ + ".tmp", "left by a process that ended"));
+  const StoredHeartbeats record =
+      Record("2026-03-09", {{"a/1", {"2026-03-09"}}});
+  ASSERT_TRUE(storage.Write(record));
+  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+  StoredHeartbeats read;
+  ASSERT_TRUE(storage.Read(&read));
+  EXPECT_EQ(read, record);
+}
+
+}  // namespace
+}  // namespace heartbeat
+}  // namespace firebase
