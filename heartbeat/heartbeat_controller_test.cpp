@@ -1,0 +1,254 @@
+#include "heartbeat/heartbeat_controller.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/semaphore.h"
+#include "heartbeat/heartbeat_test_util.h"
+
+namespace firebase {
+namespace heartbeat {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::HeartbeatFolder;
+using ::testing::IsEmpty;
+using testing::ReadFileBytes;
+using testing::RecordingLogger;
+using testing::RemovePath;
+
+constexpr uint32_t kWaitMs = 10000;
+
+// Today is whatever the test says it is.
+class FakeDateProvider : public DateProvider {
+ public:
+  std::string GetDate() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return date_;
+  }
+  void set_date(const std::string& date) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    date_ = date;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string date_;
+};
+
+// "2026-01-01" plus `days` (at most 27 per month keeps the arithmetic easy).
+std::string Day(int index) {
+  char date[16];
+  std::snprintf(date, sizeof(date), "2026-%02d-%02d", 1 + index / 27,
+                1 + index % 27);
+  return date;
+}
+
+std::vector<std::string> Days(int first, int count) {
+  std::vector<std::string> days;
+  for (int i = first; i < first + count; ++i) days.push_back(Day(i));
+  return days;
+}
+
+class HeartbeatControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The user agent is process-wide; every test of this suite sees at
+    // least this entry.
+    App::RegisterLibrary("heartbeat-test", "1");
+    key_ = std::string(".controller-") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    path_ = HeartbeatFolder() + "/heartbeats-" + key_.substr(1);
+    RemovePath(path_);
+    controller_ =
+        std::make_unique<HeartbeatController>(key_, logger_, date_provider_);
+    storage_ = std::make_unique<HeartbeatStorage>(key_, logger_);
+  }
+  void TearDown() override {
+    controller_.reset();
+    RemovePath(path_);
+  }
+
+  // Logs a heartbeat on `date` and waits until the job has run.
+  void RunJob(const std::string& date) {
+    date_provider_.set_date(date);
+    controller_->LogHeartbeat();
+    WaitForJobs();
+  }
+  // Requests of one due tick run in id order, and later requests are due no
+  // earlier: this one runs after every job queued before it.
+  void WaitForJobs() {
+    Semaphore done(0);
+    controller_->scheduler().Schedule([&done] { done.Post(); });
+    ASSERT_TRUE(done.TimedWait(kWaitMs));
+  }
+
+  StoredHeartbeats Stored() {
+    StoredHeartbeats heartbeats;
+    EXPECT_TRUE(storage_->Read(&heartbeats));
+    return heartbeats;
+  }
+  void Store(const StoredHeartbeats& heartbeats) {
+    ASSERT_TRUE(storage_->Write(heartbeats));
+  }
+
+  RecordingLogger recorder_;
+  Logger logger_{&recorder_, LogLevel::Verbose};
+  FakeDateProvider date_provider_;
+  std::string key_;
+  std::string path_;
+  std::unique_ptr<HeartbeatController> controller_;
+  std::unique_ptr<HeartbeatStorage> storage_;
+};
+
+TEST_F(HeartbeatControllerTest, FirstRunRecordsTodayUnderTheUserAgent) {
+  EXPECT_EQ(ReadFileBytes(path_), std::string());  // made by the constructor
+  RunJob("2026-03-09");
+  StoredHeartbeats expected;
+  expected.last_logged_date = "2026-03-09";
+  expected.dates_by_agent[App::GetUserAgent()] = {"2026-03-09"};
+  EXPECT_EQ(Stored(), expected);
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
+}
+
+TEST_F(HeartbeatControllerTest, WritesNothingWhenTodayOrLaterIsOnRecord) {
+  for (const char* last_logged : {"2026-03-09", "2026-03-10", "2027-01-01"}) {
+    SCOPED_TRACE(last_logged);
+    StoredHeartbeats stored;
+    stored.last_logged_date = last_logged;
+    stored.dates_by_agent["another agent"] = {"2026-03-01"};
+    Store(stored);
+    const auto bytes = ReadFileBytes(path_);
+    RunJob("2026-03-09");
+    EXPECT_EQ(ReadFileBytes(path_), bytes);
+  }
+}
+
+TEST_F(HeartbeatControllerTest, LogsOncePerDayAcrossDays) {
+  RunJob("2026-03-08");
+  RunJob("2026-03-08");
+  RunJob("2026-03-09");
+  RunJob("2026-03-09");
+  EXPECT_THAT(Stored().dates_by_agent[App::GetUserAgent()],
+              ElementsAre("2026-03-08", "2026-03-09"));
+  EXPECT_EQ(Stored().last_logged_date, "2026-03-09");
+}
+
+TEST_F(HeartbeatControllerTest, KeepsThirtyDatesPerAgentDroppingOnlyTheOldest) {
+  const std::string agent = App::GetUserAgent();
+  const struct {
+    const char* name;
+    int stored_count;
+    int kept_count;
+  } cases[] = {
+      {"29 and today", 29, 30},
+      {"30 and today", 30, 30},
+      {"40 and today", 40, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoredHeartbeats stored;
+    stored.dates_by_agent[agent] = Days(0, c.stored_count);
+    stored.dates_by_agent["other agent"] = Days(0, 35);
+    stored.last_logged_date = Day(c.stored_count - 1);
+    Store(stored);
+    const std::string today = Day(c.stored_count);
+    RunJob(today);
+
+    const StoredHeartbeats after = Stored();
+    EXPECT_EQ(after.last_logged_date, today);
+    EXPECT_EQ(after.dates_by_agent.at(agent),
+              Days(c.stored_count + 1 - c.kept_count, c.kept_count));
+    EXPECT_EQ(after.dates_by_agent.at("other agent"), Days(0, 35));
+  }
+}
+
+TEST_F(HeartbeatControllerTest, AChangedUserAgentGetsItsOwnEntry) {
+  const std::string first_agent = App::GetUserAgent();
+  RunJob("2026-03-08");
+  App::RegisterLibrary("heartbeat-test-changed", "2");
+  const std::string second_agent = App::GetUserAgent();
+  ASSERT_NE(first_agent, second_agent);
+  RunJob("2026-03-09");
+
+  StoredHeartbeats expected;
+  expected.last_logged_date = "2026-03-09";
+  expected.dates_by_agent[first_agent] = {"2026-03-08"};
+  expected.dates_by_agent[second_agent] = {"2026-03-09"};
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(HeartbeatControllerTest, TakesTheUserAgentWhenTheJobRuns) {
+  // The worker is held up while the job is queued and the agent changes.
+  Semaphore release(0);
+  controller_->scheduler().Schedule([&release] { release.TimedWait(kWaitMs); });
+  date_provider_.set_date("2026-03-09");
+  controller_->LogHeartbeat();
+  App::RegisterLibrary("heartbeat-test-late", "3");
+  const std::string agent_when_run = App::GetUserAgent();
+  release.Post();
+  WaitForJobs();
+  EXPECT_THAT(Stored().dates_by_agent[agent_when_run],
+              ElementsAre("2026-03-09"));
+  EXPECT_EQ(Stored().dates_by_agent.size(), 1u);
+}
+
+TEST_F(HeartbeatControllerTest, AFailedReadWritesNothing) {
+  ASSERT_TRUE(testing::WriteFileBytes(path_, std::string(512001, 'x')));
+  RunJob("2026-03-09");
+  EXPECT_EQ(ReadFileBytes(path_)->size(), 512001u);
+  EXPECT_THAT(recorder_.messages(),
+              ElementsAre("ERROR: '" + path_ + "' is too large to read."));
+}
+
+TEST_F(HeartbeatControllerTest, ADamagedFileIsReplacedByTodaysRecord) {
+  ASSERT_TRUE(testing::WriteFileBytes(path_, "damaged"));
+  RunJob("2026-03-09");
+  StoredHeartbeats expected;
+  expected.last_logged_date = "2026-03-09";
+  expected.dates_by_agent[App::GetUserAgent()] = {"2026-03-09"};
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(HeartbeatControllerTest, WritesNothingWithoutADate) {
+  RunJob("");
+  EXPECT_EQ(ReadFileBytes(path_), std::string());
+}
+
+TEST_F(HeartbeatControllerTest, RunsTheJobOffTheCallingThread) {
+  std::thread::id job_thread;
+  Semaphore ran(0);
+  controller_->LogHeartbeat();
+  controller_->scheduler().Schedule([&] {
+    job_thread = std::this_thread::get_id();
+    ran.Post();
+  });
+  ASSERT_TRUE(ran.TimedWait(kWaitMs));
+  EXPECT_NE(job_thread, std::this_thread::get_id());
+}
+
+TEST(DateProviderImpl, GivesTodaysUtcDate) {
+  auto system_date = [] {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    char date[16];
+    std::snprintf(date, sizeof(date), "%04u-%02u-%02u", now.wYear, now.wMonth,
+                  now.wDay);
+    return std::string(date);
+  };
+  const std::string before = system_date();
+  const std::string date = DateProviderImpl().GetDate();
+  const std::string after = system_date();
+  EXPECT_TRUE(date == before || date == after) << date;
+}
+
+}  // namespace
+}  // namespace heartbeat
+}  // namespace firebase
