@@ -10,16 +10,25 @@ flutter::EncodableValue OptionalToValue(
   return field ? flutter::EncodableValue(*field) : flutter::EncodableValue();
 }
 
-std::optional<std::string> OptionalFromList(const flutter::EncodableList& list,
-                                            size_t index) {
-  const flutter::EncodableValue& value = flutter::ElementAt(list, index);
-  if (value.IsNull()) return std::nullopt;
+// The string in `value`, copied out of a const list or moved out of one
+// that may be taken apart.
+std::string TakeString(const flutter::EncodableValue& value) {
   return flutter::Get<std::string>(value);
 }
+std::string TakeString(flutter::EncodableValue& value) {
+  return std::move(flutter::Get<std::string>(value));
+}
 
-const std::string& RequiredFromList(const flutter::EncodableList& list,
-                                    size_t index) {
-  return flutter::Get<std::string>(flutter::ElementAt(list, index));
+template <typename List>
+std::string RequiredFromList(List& list, size_t index) {
+  return TakeString(flutter::ElementAt(list, index));
+}
+
+template <typename List>
+std::optional<std::string> OptionalFromList(List& list, size_t index) {
+  auto& value = flutter::ElementAt(list, index);
+  if (value.IsNull()) return std::nullopt;
+  return TakeString(value);
 }
 
 }  // namespace
@@ -53,11 +62,16 @@ flutter::EncodableList CoreFirebaseOptions::ToEncodableList() const {
   return list;
 }
 
-CoreFirebaseOptions CoreFirebaseOptions::FromEncodableList(
-    const flutter::EncodableList& list) {
-  CoreFirebaseOptions options(
-      RequiredFromList(list, 0), RequiredFromList(list, 1),
-      RequiredFromList(list, 2), RequiredFromList(list, 3));
+template <typename List>
+CoreFirebaseOptions CoreFirebaseOptions::FromList(List& list) {
+  // Separate statements: the elements are read in index order.
+  std::string api_key = RequiredFromList(list, 0);
+  std::string app_id = RequiredFromList(list, 1);
+  std::string messaging_sender_id = RequiredFromList(list, 2);
+  std::string project_id = RequiredFromList(list, 3);
+  CoreFirebaseOptions options(std::move(api_key), std::move(app_id),
+                              std::move(messaging_sender_id),
+                              std::move(project_id));
   options.option_4_ = OptionalFromList(list, 4);
   options.database_url_ = OptionalFromList(list, 5);
   options.storage_bucket_ = OptionalFromList(list, 6);
@@ -69,6 +83,16 @@ CoreFirebaseOptions CoreFirebaseOptions::FromEncodableList(
   options.option_12_ = OptionalFromList(list, 12);
   options.option_13_ = OptionalFromList(list, 13);
   return options;
+}
+
+CoreFirebaseOptions CoreFirebaseOptions::FromEncodableList(
+    const flutter::EncodableList& list) {
+  return FromList(list);
+}
+
+CoreFirebaseOptions CoreFirebaseOptions::FromEncodableList(
+    flutter::EncodableList&& list) {
+  return FromList(list);
 }
 
 }  // namespace firebase_core_windows

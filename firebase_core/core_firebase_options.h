@@ -126,8 +126,15 @@ class CoreFirebaseOptions {
   // is not a string or an optional one is neither null nor a string.
   static CoreFirebaseOptions FromEncodableList(
       const flutter::EncodableList& list);
+  // The same, moving the strings out of `list`, which is left unspecified
+  // (also when this throws).
+  static CoreFirebaseOptions FromEncodableList(flutter::EncodableList&& list);
 
  private:
+  // Reads `list` (const or to be taken apart) in index order.
+  template <typename List>
+  static CoreFirebaseOptions FromList(List& list);
+
   static const std::string* Get(const std::optional<std::string>& field) {
     return field ? &*field : nullptr;
   }

@@ -1,5 +1,6 @@
 #include "firebase_core/core_initialize_response.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace firebase_core_windows {
@@ -53,23 +54,47 @@ flutter::EncodableList CoreInitializeResponse::ToEncodableList() const {
   return list;
 }
 
-CoreInitializeResponse CoreInitializeResponse::FromEncodableList(
-    const flutter::EncodableList& list) {
-  const std::string& name =
-      flutter::Get<std::string>(flutter::ElementAt(list, 0));
-  const auto& options = flutter::AnyCast<CoreFirebaseOptions>(
-      flutter::Get<flutter::CustomEncodableValue>(flutter::ElementAt(list, 1)));
-  const flutter::EncodableValue& data_collection_enabled =
-      flutter::ElementAt(list, 2);
-  const bool* enabled = data_collection_enabled.IsNull()
-                            ? nullptr
-                            : &flutter::Get<bool>(data_collection_enabled);
-  const auto& plugin_constants =
+template <typename List>
+CoreInitializeResponse CoreInitializeResponse::FromList(List& list) {
+  // A const list is copied from, any other one moved from.
+  constexpr bool kCopy = std::is_const_v<List>;
+  using Value = std::conditional_t<kCopy, const flutter::EncodableValue,
+                                   flutter::EncodableValue>;
+
+  CoreInitializeResponse response;
+  auto& name = flutter::Get<std::string>(flutter::ElementAt(list, 0));
+  Value& encodable_options = flutter::ElementAt(list, 1);
+  auto& options = flutter::AnyCast<CoreFirebaseOptions>(
+      flutter::Get<flutter::CustomEncodableValue>(encodable_options));
+  Value& data_collection_enabled = flutter::ElementAt(list, 2);
+  if (!data_collection_enabled.IsNull()) {
+    response.data_collection_enabled_ =
+        flutter::Get<bool>(data_collection_enabled);
+  }
+  auto& plugin_constants =
       flutter::Get<flutter::EncodableMap>(flutter::ElementAt(list, 3));
 
-  CoreInitializeResponse response(name, options, plugin_constants);
-  response.set_data_collection_enabled(enabled);
+  if constexpr (kCopy) {
+    response.name_ = name;
+    response.options_ = std::make_unique<CoreFirebaseOptions>(options);
+    response.plugin_constants_ = plugin_constants;
+  } else {
+    response.name_ = std::move(name);
+    response.options_ =
+        std::make_unique<CoreFirebaseOptions>(std::move(options));
+    response.plugin_constants_ = std::move(plugin_constants);
+  }
   return response;
+}
+
+CoreInitializeResponse CoreInitializeResponse::FromEncodableList(
+    const flutter::EncodableList& list) {
+  return FromList(list);
+}
+
+CoreInitializeResponse CoreInitializeResponse::FromEncodableList(
+    flutter::EncodableList&& list) {
+  return FromList(list);
 }
 
 }  // namespace firebase_core_windows

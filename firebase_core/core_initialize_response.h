@@ -71,8 +71,17 @@ class CoreInitializeResponse {
   // another record than CoreFirebaseOptions.
   static CoreInitializeResponse FromEncodableList(
       const flutter::EncodableList& list);
+  // The same, moving the fields out of `list`, which is left unspecified
+  // (also when this throws).
+  static CoreInitializeResponse FromEncodableList(
+      flutter::EncodableList&& list);
 
  private:
+  CoreInitializeResponse() = default;
+  // Reads `list` (const or to be taken apart) in index order.
+  template <typename List>
+  static CoreInitializeResponse FromList(List& list);
+
   std::string name_;
   std::unique_ptr<CoreFirebaseOptions> options_;
   std::optional<bool> data_collection_enabled_;

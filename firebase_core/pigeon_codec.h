@@ -27,6 +27,9 @@
 
 namespace firebase_core_windows {
 
+class CoreFirebaseOptions;
+class CoreInitializeResponse;
+
 // What a record of the wrong shape decodes to.
 struct InvalidRecord {
   uint8_t type;        // 129 or 130
@@ -52,6 +55,12 @@ class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
  protected:
   flutter::EncodableValue ReadValueOfType(
       uint8_t type, flutter::ByteStreamReader* stream) const override;
+
+ private:
+  void WriteOptions(const CoreFirebaseOptions& options,
+                    flutter::ByteStreamWriter* stream) const;
+  void WriteResponse(const CoreInitializeResponse& response,
+                     flutter::ByteStreamWriter* stream) const;
 };
 
 // The standard message codec bound to the process-wide serializer; every

@@ -142,6 +142,50 @@ TEST(PigeonCodec, FullRecordsRoundTrip) {
   EXPECT_EQ(back.plugin_constants(), constants);
 }
 
+// A record is its type byte followed by its field list as a list value,
+// and its list converts back to an equal record whether it is copied from or
+// taken apart.
+TEST(PigeonCodec, RecordsAreTheirTypeByteAndFieldList) {
+  CoreInitializeResponse response("app", FullOptions(),
+                                  EncodableMap{{"p", EncodableMap{{"k", 1}}}});
+  response.set_data_collection_enabled(true);
+  const struct {
+    const char* name;
+    EncodableValue record;
+    EncodableList fields;
+    uint8_t type;
+  } cases[] = {
+      {"options", CustomEncodableValue(FullOptions()),
+       FullOptions().ToEncodableList(), 129},
+      {"response", CustomEncodableValue(response), response.ToEncodableList(),
+       130},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> expected = Encode(EncodableValue(c.fields));
+    expected.insert(expected.begin(), c.type);
+    EXPECT_EQ(ToHex(Encode(c.record)), ToHex(expected));
+  }
+
+  const EncodableList options_fields = FullOptions().ToEncodableList();
+  EXPECT_EQ(Fields(CoreFirebaseOptions::FromEncodableList(options_fields)),
+            Fields(FullOptions()));
+  EXPECT_EQ(Fields(CoreFirebaseOptions::FromEncodableList(
+                EncodableList(options_fields))),
+            Fields(FullOptions()));
+  const EncodableList response_fields = response.ToEncodableList();
+  for (const CoreInitializeResponse& back :
+       {CoreInitializeResponse::FromEncodableList(response_fields),
+        CoreInitializeResponse::FromEncodableList(
+            EncodableList(response_fields))}) {
+    EXPECT_EQ(back.name(), "app");
+    EXPECT_EQ(Fields(back.options()), Fields(FullOptions()));
+    ASSERT_NE(back.data_collection_enabled(), nullptr);
+    EXPECT_TRUE(*back.data_collection_enabled());
+    EXPECT_EQ(back.plugin_constants(), response.plugin_constants());
+  }
+}
+
 // Elements past a record's fields are read and ignored.
 TEST(PigeonCodec, ExtraListElementsAreIgnored) {
   std::string options_hex = kBareOptionsHex;

@@ -27,4 +27,9 @@ const EncodableValue& ElementAt(const EncodableList& list, size_t index) {
   return list[index];
 }
 
+EncodableValue& ElementAt(EncodableList& list, size_t index) {
+  if (index >= list.size()) throw std::out_of_range("invalid vector subscript");
+  return list[index];
+}
+
 }  // namespace flutter

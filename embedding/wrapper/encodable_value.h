@@ -50,6 +50,7 @@ class CustomEncodableValue {
   explicit CustomEncodableValue(std::any&& value) : value_(std::move(value)) {}
 
   const std::any& value() const { return value_; }
+  std::any& value() { return value_; }
   const std::any& operator*() const { return value_; }
   // The type of the held record.
   const std::type_info& type() const { return value_.type(); }
@@ -57,6 +58,10 @@ class CustomEncodableValue {
   // The held record if it is a T, else null.
   template <typename T>
   const T* TryGet() const {
+    return std::any_cast<T>(&value_);
+  }
+  template <typename T>
+  T* TryGet() {
     return std::any_cast<T>(&value_);
   }
 
@@ -133,9 +138,17 @@ const T& AnyCast(const CustomEncodableValue& value) {
   return *held;
 }
 
+template <typename T>
+T& AnyCast(CustomEncodableValue& value) {
+  T* held = value.TryGet<T>();
+  if (held == nullptr) throw BadAnyCast();
+  return *held;
+}
+
 // Element `index` of `list`; throws std::out_of_range with the text "invalid
 // vector subscript" when the list is shorter.
 const EncodableValue& ElementAt(const EncodableList& list, size_t index);
+EncodableValue& ElementAt(EncodableList& list, size_t index);
 
 }  // namespace flutter
 

@@ -172,14 +172,9 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       stream->WriteAlignment(8);
       stream->WriteDouble(std::get<double>(value));
       return;
-    case 5: {
-      const std::string& text = std::get<std::string>(value);
-      stream->WriteByte(kString);
-      WriteSize(text.size(), stream);
-      stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()),
-                         text.size());
+    case 5:
+      WriteString(std::get<std::string>(value), stream);
       return;
-    }
     case 6: {
       const auto& list = std::get<std::vector<uint8_t>>(value);
       stream->WriteByte(kUInt8List);
@@ -210,15 +205,13 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
     }
     case 10: {
       const auto& list = std::get<EncodableList>(value);
-      stream->WriteByte(kList);
-      WriteSize(list.size(), stream);
+      WriteListHeader(list.size(), stream);
       for (const EncodableValue& element : list) WriteValue(element, stream);
       return;
     }
     case 11: {
       const auto& map = std::get<EncodableMap>(value);
-      stream->WriteByte(kMap);
-      WriteSize(map.size(), stream);
+      WriteMapHeader(map.size(), stream);
       for (const auto& [key, element] : map) {
         WriteValue(key, stream);
         WriteValue(element, stream);
@@ -270,6 +263,26 @@ void StandardCodecSerializer::WriteSize(size_t size,
       stream->WriteByte(static_cast<uint8_t>(size >> shift));
     }
   }
+}
+
+void StandardCodecSerializer::WriteString(std::string_view text,
+                                          ByteStreamWriter* stream) const {
+  stream->WriteByte(kString);
+  WriteSize(text.size(), stream);
+  stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()),
+                     text.size());
+}
+
+void StandardCodecSerializer::WriteListHeader(size_t size,
+                                              ByteStreamWriter* stream) const {
+  stream->WriteByte(kList);
+  WriteSize(size, stream);
+}
+
+void StandardCodecSerializer::WriteMapHeader(size_t size,
+                                             ByteStreamWriter* stream) const {
+  stream->WriteByte(kMap);
+  WriteSize(size, stream);
 }
 
 }  // namespace flutter

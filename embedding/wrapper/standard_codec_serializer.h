@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "embedding/wrapper/byte_streams.h"
 #include "embedding/wrapper/encodable_value.h"
@@ -61,6 +62,14 @@ class StandardCodecSerializer {
   // any form. Sizes are at most 2^32 - 1.
   size_t ReadSize(ByteStreamReader* stream) const;
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
+
+  // Pieces of WriteValue for extensions that write records field by field
+  // without building a list value first: a string value, and the type byte
+  // and size of a list or map whose elements (key, value, ...) the caller
+  // then writes with WriteValue.
+  void WriteString(std::string_view text, ByteStreamWriter* stream) const;
+  void WriteListHeader(size_t size, ByteStreamWriter* stream) const;
+  void WriteMapHeader(size_t size, ByteStreamWriter* stream) const;
 };
 
 }  // namespace flutter
