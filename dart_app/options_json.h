@@ -1,0 +1,27 @@
+// The demo's options file, data/flutter_assets/firebase_options.json: one
+// JSON object whose members are the options under their Dart names
+// ("apiKey", "appId", "messagingSenderId", "projectId", "authDomain",
+// "databaseURL", "storageBucket", "measurementId", "trackingId",
+// "deepLinkURLScheme", "androidClientId", "iosClientId", "iosBundleId",
+// "appGroupId"), each a string or null. Other members are ignored, whatever
+// their value.
+#ifndef QUILLET_DART_APP_OPTIONS_JSON_H_
+#define QUILLET_DART_APP_OPTIONS_JSON_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace dart_app {
+
+// The string members of the object in `json` by name (UTF-8; null members
+// are left out), or false with `error` saying what is wrong. Strings may use
+// every JSON escape; other values (numbers, booleans, arrays, objects) are
+// checked and skipped.
+bool ParseJsonStringMembers(std::string_view json,
+                            std::map<std::string, std::string>* members,
+                            std::string* error);
+
+}  // namespace dart_app
+
+#endif  // QUILLET_DART_APP_OPTIONS_JSON_H_
