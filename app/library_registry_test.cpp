@@ -5,10 +5,14 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/app.h"
+#include "app/app_registry_lock.h"
 #include "app/app_test_util.h"
 #include "app/log_capture_test_util.h"
+#include "app/mutex.h"
+#include "app/semaphore.h"
 
 namespace firebase {
 namespace {
@@ -62,6 +66,25 @@ TEST(LibraryRegistry, CommonLibrariesAreRegisteredOnce) {
   EXPECT_THAT(lines, ElementsAre("WARNING: Library fire-cpp-os is already "
                                  "registered with version windows. This will "
                                  "be overridden with version linux."));
+}
+
+TEST(LibraryRegistry, ProcessWideOperationsWaitForTheAppRegistryLock) {
+  Semaphore done(0);
+  std::thread reader;
+  {
+    MutexLock hold(AppRegistryLock());
+    reader = std::thread([&] {
+      App::GetUserAgent();
+      done.Post();
+    });
+    EXPECT_FALSE(done.TimedWait(100));  // blocked while the lock is held
+  }
+  EXPECT_TRUE(done.TimedWait(10000));
+  reader.join();
+
+  // The lock is recursive: the registry may be used while holding it.
+  MutexLock hold(AppRegistryLock());
+  App::GetUserAgent();
 }
 
 // The process-wide registry, watched from a fresh process: the order of
