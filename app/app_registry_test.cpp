@@ -1,0 +1,307 @@
+// The app registry runs in child processes: its state is process-wide and
+// lives until the process ends, so each scenario starts from nothing. A
+// scenario prints what it saw; the test compares that, with the log lines
+// around it, to what it expects.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/app_internal.h"
+#include "app/app_options.h"
+#include "app/app_test_util.h"
+#include "app/file_test_util.h"
+#include "app/log.h"
+#include "app/logger.h"
+#include "app/semaphore.h"
+#include "heartbeat/date_provider.h"
+#include "heartbeat/heartbeat_storage.h"
+#include "heartbeat/platform_util.h"
+
+namespace firebase {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::RegisterChildScenario;
+using testing::RunChildScenario;
+
+constexpr char kCommonUserAgent[] =
+    "fire-cpp/13.5.0 fire-cpp-arch/x86_64 "
+    "fire-cpp-buildsrc/github_action_built fire-cpp-os/windows fire-cpp-stl/MD";
+
+AppOptions Options(const std::string& project_id) {
+  AppOptions options;
+  options.api_key = "key-" + project_id;
+  options.app_id = "1:1:android:" + project_id;
+  options.project_id = project_id;
+  return options;
+}
+
+std::string HeartbeatPath(const std::string& file_name) {
+  return AppDataDir("firebase-heartbeat") + "/" + file_name;
+}
+
+bool Exists(const std::string& path_utf8) {
+  return std::filesystem::exists(std::filesystem::u8path(path_utf8));
+}
+
+// Waits until the heartbeat job that App::Create queued for `app` has run.
+void WaitForHeartbeat(App* app) {
+  Semaphore done(0);
+  app->internal()->heartbeat_controller->scheduler().Schedule(
+      [&done] { done.Post(); });
+  if (!done.TimedWait(30000)) std::printf("heartbeat job did not finish\n");
+}
+
+std::string Names(const std::vector<App*>& apps) {
+  std::string names;
+  for (size_t i = 0; i < apps.size(); ++i) {
+    names += std::string(i == 0 ? "" : ",") + apps[i]->name();
+  }
+  return names;
+}
+
+// Output lines of a child without the line ends.
+std::vector<std::string> Lines(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> RunScenario(const char* name) {
+  testing::ChildOutput out = RunChildScenario(name);
+  EXPECT_TRUE(out.started);
+  EXPECT_EQ(out.exit_code, 0u);
+  return Lines(out.standard_output);
+}
+
+// Keeps a heartbeat file as it was before a test that may write it.
+class PreservedFile {
+ public:
+  explicit PreservedFile(const std::string& file_name)
+      : path_(std::filesystem::u8path(HeartbeatPath(file_name))) {
+    if (std::filesystem::exists(path_)) {
+      std::ifstream in(path_, std::ios::binary);
+      bytes_ = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  ~PreservedFile() {
+    std::error_code ignored;
+    if (bytes_) {
+      testing::WriteFileBytes(path_, *bytes_);
+    } else {
+      std::filesystem::remove(path_, ignored);
+    }
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::optional<std::string> bytes_;
+};
+
+const bool kScenarios[] = {
+    RegisterChildScenario(
+        "registry_order",
+        [] {
+          std::printf("before: [%s] find=%d\n", Names(App::GetApps()).c_str(),
+                      App::Find("a") != nullptr);
+          App* b = App::Create(Options("pb"), "b");
+          App* d = App::Create(Options("pd"), kDefaultAppName);
+          App* a = App::Create(Options("pa"), "a");
+          std::printf("after: [%s]\n", Names(App::GetApps()).c_str());
+          std::printf("find: %d %d %d\n", App::Find("a") == a,
+                      App::Find("b") == b, App::Find(kDefaultAppName) == d);
+          std::printf("options: %s %s\n", a->options().project_id.c_str(),
+                      d->options().api_key.c_str());
+          for (App* app : {a, b, d}) WaitForHeartbeat(app);
+        }),
+    RegisterChildScenario(
+        "same_name_twice",
+        [] {
+          App* first = App::Create(Options("first"), "twice");
+          App* second = App::Create(Options("second"), "twice");
+          std::printf("same: %d project: %s apps: %zu\n", first == second,
+                      second->options().project_id.c_str(),
+                      App::GetApps().size());
+          WaitForHeartbeat(first);
+        }),
+    RegisterChildScenario(
+        "names_are_exact",
+        [] {
+          App* upper = App::Create(Options("p"), "Alpha");
+          App* empty = App::Create(Options("p"), "");
+          std::printf(
+              "Alpha: %d alpha: %d ALPHA: %d\n", App::Find("Alpha") == upper,
+              App::Find("alpha") != nullptr, App::Find("ALPHA") != nullptr);
+          std::printf("empty: %d name: [%s] apps: [%s]\n",
+                      App::Find("") == empty, empty->name(),
+                      Names(App::GetApps()).c_str());
+          // The default app is found by its name only.
+          std::printf("default: %d\n", App::Find(kDefaultAppName) != nullptr);
+          WaitForHeartbeat(upper);
+          WaitForHeartbeat(empty);
+        }),
+    RegisterChildScenario(
+        "rejected",
+        [] {
+          testing::ScopedTempDir empty_folder;
+          testing::ScopedWorkingDirectory in_empty(empty_folder.path());
+          App* app = App::Create(AppOptions(), "app-registry-rejected");
+          std::printf(
+              "result: created=%d found=%d apps=%zu agent=[%s] file=%d\n",
+              app != nullptr, App::Find("app-registry-rejected") != nullptr,
+              App::GetApps().size(), App::GetUserAgent().c_str(),
+              Exists(HeartbeatPath("heartbeats-app-registry-rejected")));
+        }),
+    RegisterChildScenario(
+        "options_from_file",
+        [] {
+          testing::ScopedTempDir folder;
+          std::filesystem::copy_file(
+              testing::TestDataPath(
+                  "google-services/classic-single-client.json"),
+              folder.path() / "google-services.json");
+          testing::ScopedWorkingDirectory in_folder(folder.path());
+          AppOptions options;
+          options.api_key = "caller-key";
+          options.app_id = "caller-app";
+          App* app = App::Create(options, "app-registry-from-file");
+          const AppOptions& o = app->options();
+          std::printf("options: [%s] [%s] [%s] [%s] [%s] [%s]\n",
+                      o.package_name.c_str(), o.api_key.c_str(),
+                      o.app_id.c_str(), o.project_id.c_str(),
+                      o.storage_bucket.c_str(), o.database_url.c_str());
+          WaitForHeartbeat(app);
+        }),
+    RegisterChildScenario(
+        "heartbeat",
+        [] {
+          App* app = App::Create(Options("hb"), "app-registry-heartbeat");
+          // The controller made the file on this thread, before returning.
+          std::printf(
+              "file after create: %d\n",
+              Exists(HeartbeatPath("heartbeats-app-registry-heartbeat")));
+          WaitForHeartbeat(app);
+          Logger logger(&SystemLogger::Get(), LogLevel::Verbose);
+          heartbeat::HeartbeatStorage storage(".app-registry-heartbeat",
+                                              logger);
+          heartbeat::StoredHeartbeats stored;
+          storage.Read(&stored);
+          const std::string today = heartbeat::DateProviderImpl().GetDate();
+          std::printf("last logged today: %d\n",
+                      stored.last_logged_date == today);
+          for (const auto& entry : stored.dates_by_agent) {
+            std::printf("agent [%s]: %zu date(s), today: %d\n",
+                        entry.first.c_str(), entry.second.size(),
+                        entry.second.back() == today);
+          }
+          // The key is the package name, a full stop and the name.
+          AppOptions with_package = Options("pkg");
+          with_package.package_name = "com.example";
+          WaitForHeartbeat(App::Create(with_package, "app-registry-package"));
+          std::printf("package file: %d\n",
+                      Exists(HeartbeatPath(
+                          "heartbeats-comexampleapp-registry-package")));
+        }),
+    RegisterChildScenario("debug_log",
+                          [] {
+                            SetLogLevel(LogLevel::Debug);
+                            AppOptions options = Options("dbg");
+                            options.database_url = "https://db";
+                            options.messaging_sender_id = "sender";
+                            options.storage_bucket = "bucket";
+                            App* app =
+                                App::Create(options, "app-registry-debug");
+                            std::printf("address: 0x%08x\n",
+                                        static_cast<unsigned int>(
+                                            reinterpret_cast<uintptr_t>(app)));
+                            WaitForHeartbeat(app);
+                          }),
+};
+
+TEST(AppRegistry, ListsAppsInNameOrderWithTheDefaultAppLast) {
+  PreservedFile a("heartbeats-a"), b("heartbeats-b"),
+      d("heartbeats-__FIRAPP_DEFAULT");
+  EXPECT_THAT(RunScenario("registry_order"),
+              ElementsAre("before: [] find=0", "after: [a,b,__FIRAPP_DEFAULT]",
+                          "find: 1 1 1", "options: pa key-pd"));
+}
+
+TEST(AppRegistry, ASecondCreateOfANameReturnsTheFirstAppUnchanged) {
+  PreservedFile twice("heartbeats-twice");
+  EXPECT_THAT(RunScenario("same_name_twice"),
+              ElementsAre("ERROR: App twice already created, options will not "
+                          "be applied.",
+                          "same: 1 project: first apps: 1"));
+}
+
+TEST(AppRegistry, NamesAreMatchedExactlyAndMayBeEmpty) {
+  PreservedFile alpha("heartbeats-Alpha"), empty("heartbeats-");
+  EXPECT_THAT(RunScenario("names_are_exact"),
+              ElementsAre("Alpha: 1 alpha: 0 ALPHA: 0",
+                          "empty: 1 name: [] apps: [,Alpha]", "default: 0"));
+}
+
+TEST(AppRegistry, RejectedOptionsRegisterNothingAndStartNoHeartbeat) {
+  const std::vector<std::string> lines = RunScenario("rejected");
+  ASSERT_FALSE(lines.empty());
+  // The options code explains the rejection in error lines of its own.
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_THAT(lines[i], ::testing::StartsWith("ERROR: "));
+  }
+  EXPECT_EQ(lines.back(), "result: created=0 found=0 apps=0 agent=[] file=0");
+}
+
+TEST(AppRegistry, MissingRequiredOptionsComeFromTheConfigurationFile) {
+  PreservedFile file("heartbeats-app-registry-from-file");
+  EXPECT_THAT(RunScenario("options_from_file"),
+              ElementsAre("options: [] [caller-key] [caller-app] [mint-cart] "
+                          "[] []"));
+}
+
+TEST(AppRegistry, CreatingAnAppLogsItsFirstHeartbeatUnderItsKey) {
+  PreservedFile file("heartbeats-app-registry-heartbeat"),
+      package("heartbeats-comexampleapp-registry-package");
+  std::filesystem::remove(std::filesystem::u8path(
+      HeartbeatPath("heartbeats-app-registry-heartbeat")));
+  EXPECT_THAT(RunScenario("heartbeat"),
+              ElementsAre("file after create: 1", "last logged today: 1",
+                          std::string("agent [") + kCommonUserAgent +
+                              "]: 1 date(s), today: 1",
+                          "package file: 1"));
+}
+
+TEST(AppRegistry, DebugLevelShowsCreationAndRegistration) {
+  PreservedFile file("heartbeats-app-registry-debug");
+  const std::vector<std::string> lines = RunScenario("debug_log");
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string address = lines[2].substr(std::string("address: ").size());
+  EXPECT_EQ(lines[0],
+            "DEBUG: Creating Firebase App app-registry-debug for Firebase C++ "
+            "13.5.0");
+  EXPECT_EQ(lines[1],
+            "DEBUG: Added app name=app-registry-debug: options, "
+            "api_key=key-dbg, app_id=1:1:android:dbg, database_url=https://db, "
+            "messaging_sender_id=sender, storage_bucket=bucket, "
+            "project_id=dbg (" +
+                address + ")");
+}
+
+}  // namespace
+}  // namespace firebase
