@@ -1,5 +1,6 @@
 #include "embedding/wrapper/basic_message_channel.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,37 @@ TEST_F(BasicMessageChannelTest, SendEncodesTheMessage) {
   ASSERT_EQ(messenger_.sent().size(), 1u);
   EXPECT_EQ(messenger_.sent()[0].channel, kChannel);
   EXPECT_EQ(ToHex(messenger_.sent()[0].message), "07 01 61");
+}
+
+// A codec that cannot decode anything.
+class RefusingCodec : public MessageCodec<EncodableValue> {
+ protected:
+  std::unique_ptr<EncodableValue> DecodeMessageInternal(const uint8_t*,
+                                                        size_t) const override {
+    return nullptr;
+  }
+  std::unique_ptr<std::vector<uint8_t>> EncodeMessageInternal(
+      const EncodableValue&) const override {
+    return std::make_unique<std::vector<uint8_t>>();
+  }
+};
+
+TEST(BasicMessageChannel, UndecodableMessageGetsNoReplyAndNoHandler) {
+  TestBinaryMessenger messenger;
+  RefusingCodec codec;
+  BasicMessageChannel<EncodableValue> channel(&messenger, kChannel, &codec);
+  bool handled = false;
+  channel.SetMessageHandler(
+      [&](const EncodableValue&, const MessageReply<EncodableValue>&) {
+        handled = true;
+      });
+  CaptureStderr();
+  auto replies = messenger.Deliver(kChannel, FromHex("00"));
+  EXPECT_EQ(GetCapturedStderr(),
+            "Unable to decode message on channel test.channel\n");
+  EXPECT_FALSE(handled);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_TRUE(replies[0].empty());
 }
 
 class OtherSerializer : public StandardCodecSerializer {};
