@@ -17,8 +17,9 @@ class NamedPlugin : public flutter::Plugin {
                  &flutter::StandardMessageCodec::GetInstance()),
         name_(std::move(name)) {
     channel_.SetMessageHandler(
-        [name = name_](const flutter::EncodableValue&,
-                       const flutter::MessageReply<flutter::EncodableValue>& reply) {
+        [name = name_](
+            const flutter::EncodableValue&,
+            const flutter::MessageReply<flutter::EncodableValue>& reply) {
           reply(flutter::EncodableValue(name));
         });
   }
@@ -38,8 +39,8 @@ void RegisterNamedPlugin(FlutterDesktopPluginRegistrarRef registrar,
       flutter::PluginRegistrarManager::GetInstance()
           ->GetRegistrar<flutter::PluginRegistrarWindows>(registrar);
   if (registrar_windows == nullptr) return;
-  registrar_windows->AddPlugin(
-      std::make_unique<NamedPlugin>(registrar_windows->messenger(), registrar_name));
+  registrar_windows->AddPlugin(std::make_unique<NamedPlugin>(
+      registrar_windows->messenger(), registrar_name));
 }
 
 }  // namespace quillet_plugins

@@ -1,0 +1,301 @@
+// The firebase_core plugin end to end from channel bytes to the app core and
+// back: messages are encoded with the channels' codec, delivered through a
+// test messenger to the handlers the plugin installs, and the replies are
+// decoded again.
+#include "firebase_core/firebase_core_plugin.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/file_test_util.h"
+#include "embedding/wrapper/testing/codec_test_util.h"
+#include "embedding/wrapper/testing/test_binary_messenger.h"
+#include "firebase_core/firebase_core_plugin_c_api.h"
+#include "firebase_core/pigeon_codec.h"
+
+namespace firebase_core_windows {
+namespace {
+
+using firebase::testing::ScopedTempDir;
+using firebase::testing::ScopedWorkingDirectory;
+using firebase::testing::WriteFileBytes;
+using flutter::CustomEncodableValue;
+using flutter::EncodableList;
+using flutter::EncodableMap;
+using flutter::EncodableValue;
+using flutter::testing::TestBinaryMessenger;
+
+const std::string kPrefix =
+    "dev.flutter.pigeon.firebase_core_platform_interface.";
+const std::string kInitializeApp =
+    kPrefix + "FirebaseCoreHostApi.initializeApp";
+const std::string kInitializeCore =
+    kPrefix + "FirebaseCoreHostApi.initializeCore";
+const std::string kOptionsFromResource =
+    kPrefix + "FirebaseCoreHostApi.optionsFromResource";
+const std::string kDelete = kPrefix + "FirebaseAppHostApi.delete";
+const std::string kSetDataCollection =
+    kPrefix + "FirebaseAppHostApi.setAutomaticDataCollectionEnabled";
+
+CoreFirebaseOptions Options(const std::string& api_key,
+                            const std::string& app_id,
+                            const std::string& sender,
+                            const std::string& project) {
+  return CoreFirebaseOptions(api_key, app_id, sender, project);
+}
+
+// The plugin on a test messenger, driven with encoded messages.
+class PluginChannels {
+ public:
+  PluginChannels() {
+    FirebaseCoreHostApi::SetUp(&messenger_, &plugin_);
+    FirebaseAppHostApi::SetUp(&messenger_, &plugin_);
+  }
+
+  // Delivers `message` on `channel` and decodes the one reply.
+  EncodableValue Call(const std::string& channel,
+                      const EncodableValue& message) {
+    const auto& codec = FirebaseCoreHostApi::GetCodec();
+    std::unique_ptr<std::vector<uint8_t>> bytes = codec.EncodeMessage(message);
+    std::vector<std::vector<uint8_t>> replies =
+        messenger_.Deliver(channel, *bytes);
+    EXPECT_EQ(replies.size(), 1u);
+    if (replies.empty()) return EncodableValue();
+    std::unique_ptr<EncodableValue> reply =
+        codec.DecodeMessage(replies[0].data(), replies[0].size());
+    return reply ? *reply : EncodableValue();
+  }
+
+  // initializeApp; the response of a success reply, or fails the test.
+  CoreInitializeResponse InitializeApp(const std::string& name,
+                                       const CoreFirebaseOptions& options) {
+    EncodableValue reply =
+        Call(kInitializeApp,
+             EncodableValue(EncodableList{EncodableValue(name),
+                                          CustomEncodableValue(options)}));
+    return ResponseOf(SuccessValue(reply));
+  }
+
+  // initializeCore; the responses of a success reply.
+  std::vector<CoreInitializeResponse> InitializeCore() {
+    EncodableValue reply = Call(kInitializeCore, EncodableValue());
+    std::vector<CoreInitializeResponse> responses;
+    for (const EncodableValue& app :
+         std::get<EncodableList>(SuccessValue(reply))) {
+      responses.push_back(ResponseOf(app));
+    }
+    return responses;
+  }
+
+  static const EncodableValue& SuccessValue(const EncodableValue& reply) {
+    const auto& list = std::get<EncodableList>(reply);
+    EXPECT_EQ(list.size(), 1u) << flutter::testing::DebugString(reply);
+    return list.at(0);
+  }
+
+  static CoreInitializeResponse ResponseOf(const EncodableValue& value) {
+    return std::any_cast<CoreInitializeResponse>(
+        std::get<CustomEncodableValue>(value).value());
+  }
+
+ private:
+  TestBinaryMessenger messenger_;
+  FirebaseCorePlugin plugin_;
+};
+
+// A FlutterFire plugin that reports the app's name and counts
+// re-initialisations.
+class FakeFirebasePlugin : public FlutterFirebasePlugin {
+ public:
+  explicit FakeFirebasePlugin(std::string tag) : tag_(std::move(tag)) {}
+  EncodableMap GetPluginConstants(const firebase::App& app) override {
+    return EncodableMap{{EncodableValue("tag"), EncodableValue(tag_)},
+                        {EncodableValue("app"), EncodableValue(app.name())}};
+  }
+  void OnCoreReinitialized() override { ++reinitialized; }
+  int reinitialized = 0;
+
+ private:
+  std::string tag_;
+};
+
+// A working directory with no configuration file, so nothing completes
+// options behind a test's back.
+class FirebaseCorePluginTest : public ::testing::Test {
+ protected:
+  ScopedTempDir folder_;
+  ScopedWorkingDirectory working_directory_{folder_.path()};
+  PluginChannels channels_;
+};
+
+// The app registry and the plugin registry are process-wide and never
+// shrink: these checks run in a fresh process each (a death-test child)
+// and end it with 0 when they hold.
+[[noreturn]] void InitializeCoreOnAFreshProcess() {
+  PluginChannels channels;
+  FakeFirebasePlugin plugin("p");
+  RegisterFlutterFirebasePlugin("plugins.flutter.io/p", &plugin);
+
+  // No apps: an empty list inside the success list, and nobody told.
+  bool ok = channels.InitializeCore().empty() && plugin.reinitialized == 0;
+
+  const CoreFirebaseOptions options = Options("k", "i", "s", "p");
+  channels.InitializeApp("b", options);
+  channels.InitializeApp(firebase::kDefaultAppName, options);
+  channels.InitializeApp("a", options);
+  std::vector<CoreInitializeResponse> apps = channels.InitializeCore();
+  ok = ok && plugin.reinitialized == 1 && apps.size() == 3 &&
+       apps[0].name() == "a" && apps[1].name() == "b" &&
+       apps[2].name() == firebase::kDefaultAppName;
+  std::exit(ok ? 0 : 1);
+}
+
+[[noreturn]] void ConstantsOfTheLastPluginPerChannelName() {
+  PluginChannels channels;
+  FakeFirebasePlugin first("first");
+  FakeFirebasePlugin second("second");
+  RegisterFlutterFirebasePlugin("plugins.flutter.io/x", &first);
+  RegisterFlutterFirebasePlugin("plugins.flutter.io/x", &second);
+  CoreInitializeResponse response =
+      channels.InitializeApp("constants", Options("k", "i", "s", "p"));
+  const EncodableMap expected{
+      {EncodableValue("plugins.flutter.io/x"),
+       EncodableValue(EncodableMap{
+           {EncodableValue("tag"), EncodableValue("second")},
+           {EncodableValue("app"), EncodableValue("constants")}})}};
+  std::exit(response.plugin_constants() == expected ? 0 : 1);
+}
+
+TEST_F(FirebaseCorePluginTest,
+       InitializeCoreListsAppsAndTellsPluginsOnTheSecondCall) {
+  EXPECT_EXIT(InitializeCoreOnAFreshProcess(), ::testing::ExitedWithCode(0),
+              "");
+}
+
+TEST_F(FirebaseCorePluginTest, PluginConstantsAppearOncePerChannelName) {
+  EXPECT_EXIT(ConstantsOfTheLastPluginPerChannelName(),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FirebaseCorePluginTest, TrackingIdIsStoredButNotReported) {
+  CoreFirebaseOptions options = Options("key", "app", "sender", "project");
+  options.set_tracking_id("UA-1");
+  options.set_database_url("");
+  options.set_storage_bucket("bucket");
+  options.set_option_4("carried");
+
+  CoreInitializeResponse response =
+      channels_.InitializeApp("tracking", options);
+
+  const firebase::App* app = firebase::App::Find("tracking");
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->options().tracking_id, "UA-1");
+  EXPECT_EQ(app->options().database_url, "");
+  EXPECT_EQ(response.name(), "tracking");
+  EXPECT_EQ(response.options().api_key(), "key");
+  EXPECT_EQ(response.options().app_id(), "app");
+  EXPECT_EQ(response.options().messaging_sender_id(), "sender");
+  EXPECT_EQ(response.options().project_id(), "project");
+  EXPECT_EQ(response.options().tracking_id(), nullptr);
+  EXPECT_EQ(response.options().database_url(), nullptr);  // present but empty
+  ASSERT_NE(response.options().storage_bucket(), nullptr);
+  EXPECT_EQ(*response.options().storage_bucket(), "bucket");
+  EXPECT_EQ(response.options().option_4(), nullptr);
+  EXPECT_EQ(response.data_collection_enabled(), nullptr);
+}
+
+TEST_F(FirebaseCorePluginTest, TheSameNameTwiceKeepsTheFirstOptions) {
+  channels_.InitializeApp("twice", Options("k1", "i1", "s1", "p1"));
+  CoreInitializeResponse second =
+      channels_.InitializeApp("twice", Options("k2", "i2", "s2", "p2"));
+  EXPECT_EQ(second.options().api_key(), "k1");
+  EXPECT_EQ(second.options().project_id(), "p1");
+}
+
+TEST_F(FirebaseCorePluginTest, RejectedOptionsAnswerAnError) {
+  EncodableValue reply = channels_.Call(
+      kInitializeApp, EncodableValue(EncodableList{
+                          EncodableValue("rejected"),
+                          CustomEncodableValue(Options("", "app", "", ""))}));
+  const auto& list = std::get<EncodableList>(reply);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(list[0]), kMissingOptionsErrorCode);
+  EXPECT_EQ(
+      std::get<std::string>(list[1]),
+      "Firebase app \"rejected\" cannot be created: API key and project ID "
+      "missing from its options, and no configuration file "
+      "(google-services-desktop.json, google-services.json) in the working "
+      "directory completed them.");
+  EXPECT_TRUE(list[2].IsNull());
+  EXPECT_EQ(firebase::App::Find("rejected"), nullptr);
+}
+
+TEST_F(FirebaseCorePluginTest, AConfigurationFileCompletesMissingOptions) {
+  WriteFileBytes(folder_.path() / "google-services.json", R"({
+    "project_info": {"project_id": "file-project", "project_number": "42"},
+    "client": [{"client_info": {"mobilesdk_app_id": "1:42:android:f",
+                                "android_client_info": {"package_name": "x.y"}},
+                "api_key": [{"current_key": "file-key"}]}]})");
+  CoreInitializeResponse response =
+      channels_.InitializeApp("completed", Options("", "", "sender", ""));
+  EXPECT_EQ(response.options().api_key(), "file-key");
+  EXPECT_EQ(response.options().app_id(), "1:42:android:f");
+  EXPECT_EQ(response.options().project_id(), "file-project");
+  EXPECT_EQ(response.options().messaging_sender_id(), "sender");
+}
+
+TEST_F(FirebaseCorePluginTest, OptionsFromResource) {
+  // Without a configuration file: an error naming the files.
+  EncodableValue missing =
+      channels_.Call(kOptionsFromResource, EncodableValue());
+  const auto& error = std::get<EncodableList>(missing);
+  ASSERT_EQ(error.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(error[0]), kNoOptionsResourceErrorCode);
+  EXPECT_THAT(std::get<std::string>(error[1]),
+              ::testing::HasSubstr(
+                  "google-services-desktop.json, google-services.json"));
+
+  WriteFileBytes(folder_.path() / "google-services-desktop.json", R"({
+    "project_info": {"project_id": "desk", "project_number": "7",
+                     "firebase_url": "https://desk.example", "storage_bucket": "b"},
+    "client": [{"client_info": {"mobilesdk_app_id": "1:7:android:d",
+                                "android_client_info": {"package_name": "d"}},
+                "api_key": [{"current_key": "desk-key"}],
+                "services": {"analytics_service": {"analytics_property":
+                                                   {"tracking_id": "UA-7"}}}}]})");
+  EncodableValue found = channels_.Call(kOptionsFromResource, EncodableValue());
+  const auto& options = std::any_cast<CoreFirebaseOptions>(
+      std::get<CustomEncodableValue>(PluginChannels::SuccessValue(found))
+          .value());
+  EXPECT_EQ(options.api_key(), "desk-key");
+  EXPECT_EQ(options.app_id(), "1:7:android:d");
+  EXPECT_EQ(options.messaging_sender_id(), "7");
+  EXPECT_EQ(options.project_id(), "desk");
+  ASSERT_NE(options.database_url(), nullptr);
+  EXPECT_EQ(*options.database_url(), "https://desk.example");
+  EXPECT_EQ(options.tracking_id(), nullptr);
+}
+
+TEST_F(FirebaseCorePluginTest, PerAppCallsSucceedAndChangeNothing) {
+  channels_.InitializeApp("kept", Options("k", "i", "s", "p"));
+  const std::vector<EncodableValue> messages[] = {
+      {EncodableValue("kept")}, {EncodableValue("no such app")}};
+  for (const auto& message : messages) {
+    EXPECT_EQ(channels_.Call(kDelete, EncodableValue(EncodableList(message))),
+              EncodableValue(EncodableList{EncodableValue()}));
+  }
+  EXPECT_EQ(channels_.Call(kSetDataCollection,
+                           EncodableValue(EncodableList{
+                               EncodableValue("kept"), EncodableValue(false)})),
+            EncodableValue(EncodableList{EncodableValue()}));
+  EXPECT_NE(firebase::App::Find("kept"), nullptr);
+}
+
+}  // namespace
+}  // namespace firebase_core_windows
