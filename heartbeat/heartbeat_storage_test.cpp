@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,9 +268,10 @@ TEST_F(HeartbeatStorageTest, ReadsFilesThatFlatcBuiltFromJson) {
   EXPECT_THAT(recorder_.messages(), IsEmpty());
 }
 
-// Leaves the files that the flatc_check ctest decodes with flatc in
-// flatc_check/ of the working folder. The records match
-// testdata/written_*.json.
+// Writes the records that testdata/written_*.json describe. Under ctest,
+// QUILLET_FLATC_CHECK_DIR names the folder (relative to the working folder)
+// where the files are left for the heartbeat_flatc_decode test, which
+// decodes them with flatc on the build machine.
 TEST_F(HeartbeatStorageTest, WritesFilesForTheFlatcCheck) {
   const struct {
     const char* name;
@@ -282,15 +284,20 @@ TEST_F(HeartbeatStorageTest, WritesFilesForTheFlatcCheck) {
                              {"c/3", {}}})},
       {"written_default", StoredHeartbeats()},
   };
-  ASSERT_TRUE(testing::MakeFolder("flatc_check"));
+  const char* check_dir = std::getenv("QUILLET_FLATC_CHECK_DIR");
+  if (check_dir != nullptr) {
+    ASSERT_TRUE(testing::MakeFolder(check_dir));
+  }
   HeartbeatStorage storage(key_, logger_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(storage.Write(c.record));
     const auto bytes = ReadFileBytes(path_);
     ASSERT_TRUE(bytes.has_value());
-    ASSERT_TRUE(
-        WriteFileBytes(std::string("flatc_check/") + c.name + ".bin", *bytes));
+    if (check_dir != nullptr) {
+      ASSERT_TRUE(WriteFileBytes(std::string(check_dir) + "/" + c.name + ".bin",
+                                 *bytes));
+    }
   }
 }
 
