@@ -1,7 +1,8 @@
 // Process entry of Quillet: console, COM, the engine project with the
 // command-line arguments, the main window, and the message loop.
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include "embedding/windows/engine_project.h"
 #include "host/flutter_window.h"
