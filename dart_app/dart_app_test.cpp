@@ -472,6 +472,8 @@ TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
     EXPECT_EQ(RunDemo(engine.api()), 0);
     EXPECT_NE(engine.drawn.back().find("firebase_options.json cannot be used"),
               std::string::npos);
+    EXPECT_NE(engine.drawn.back().find("Project ID: (none)"),
+              std::string::npos);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].api_key(), "");
   }

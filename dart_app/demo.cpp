@@ -105,6 +105,10 @@ std::optional<CoreFirebaseOptions> ReadOptionsFile(const std::string& path,
   return OptionsFromMembers(members);
 }
 
+std::string OrNone(const std::string& value) {
+  return value.empty() ? "(none)" : value;
+}
+
 void AddOptionalLine(const char* label, const std::string* value,
                      std::vector<std::string>* lines) {
   if (value != nullptr && !value->empty()) {
@@ -199,10 +203,11 @@ int RunDemo(const QuilletEngineApi* engine) {
   if (response != nullptr) {
     const CoreFirebaseOptions& learned = response->options();
     lines.push_back("Default app \"" + response->name() + "\" initialised.");
-    lines.push_back("  Project ID: " + learned.project_id());
-    lines.push_back("  App ID: " + learned.app_id());
+    lines.push_back("  Project ID: " + OrNone(learned.project_id()));
+    lines.push_back("  App ID: " + OrNone(learned.app_id()));
     lines.push_back("  API key: " + MaskApiKey(learned.api_key()));
-    lines.push_back("  Messaging sender ID: " + learned.messaging_sender_id());
+    lines.push_back("  Messaging sender ID: " +
+                    OrNone(learned.messaging_sender_id()));
     AddOptionalLine("Database URL", learned.database_url(), &lines);
     AddOptionalLine("Storage bucket", learned.storage_bucket(), &lines);
     status = 0;
