@@ -19,19 +19,14 @@ constexpr DWORD kShareAll =
 class FileHandle {
  public:
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Close(); }
+  ~FileHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
-  // True when the handle was closed without an error (or was not open).
-  bool Close() {
-    if (!valid()) return true;
-    const BOOL closed = CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed != FALSE;
-  }
 
  private:
   HANDLE handle_;
@@ -104,19 +99,20 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
                                       const FileWriter& writer) {
   if (path.empty()) return ReplaceFileStatus::kCannotCreate;
   const std::wstring temporary = TemporaryPathFor(path);
-  // Not shared: a second process writing the same app's file at the same
-  // moment fails here instead of mixing its bytes into ours. CREATE_ALWAYS
-  // takes over a temporary file that an ended process left behind.
-  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Shared for deletion only, and held open until the file has been moved:
+  // a second process writing the same app's file at the same moment fails
+  // to open it instead of mixing its bytes into ours. CREATE_ALWAYS takes
+  // over a temporary file that an ended process left behind.
+  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return ReplaceFileStatus::kCannotCreate;
 
   // The bytes reach the disk before the name does, so that a crash after
   // the move cannot leave an empty or partial file under the real name.
-  const bool written =
-      writer(file.get(), data, size) && FlushFileBuffers(file.get()) != FALSE;
-  const bool closed = file.Close();
-  if (!written || !closed) {
+  // On failure the temporary file is deleted; it goes when the handle is
+  // closed on return.
+  if (!writer(file.get(), data, size) || !FlushFileBuffers(file.get())) {
     DeleteFileW(temporary.c_str());
     return ReplaceFileStatus::kWriteFailed;
   }

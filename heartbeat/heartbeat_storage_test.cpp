@@ -423,6 +423,30 @@ TEST_F(HeartbeatStorageTest,
   EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
 }
 
+TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
+  // As another process of the same app would: it writes while this storage
+  // is between creating its new file and moving it into place.
+  HeartbeatStorage first(key_, logger_);
+  HeartbeatStorage second(key_, logger_);
+  const StoredHeartbeats first_record =
+      Record("2026-03-09", {{"first/1", {"2026-03-09"}}});
+  bool second_written = true;
+  first.SetFileWriterForTesting(
+      [&](void* file, const uint8_t* data, size_t size) {
+        second_written =
+            second.Write(Record("2026-03-10", {{"second/1", {"2026-03-10"}}}));
+        return internal::WriteToFile(file, data, size);
+      });
+  ASSERT_TRUE(first.Write(first_record));
+  EXPECT_FALSE(second_written);
+  EXPECT_THAT(recorder_.messages(), ElementsAre("ERROR: Unable to open '" +
+                                                path_ + "' for writing."));
+  StoredHeartbeats read;
+  ASSERT_TRUE(first.Read(&read));
+  EXPECT_EQ(read, first_record);
+  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+}
+
 TEST_F(HeartbeatStorageTest, AWriteTakesOverATemporaryFileLeftBehind) {
   HeartbeatStorage storage(key_, logger_);
   ASSERT_TRUE(WriteFileBytes(path_ + ".tmp", "left by a process that ended"));
