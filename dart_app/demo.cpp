@@ -16,6 +16,12 @@ namespace dart_app {
 
 namespace {
 
+// `text` ending in a full stop; error messages may bring their own.
+std::string Sentence(std::string text) {
+  if (text.empty() || text.back() != '.') text += '.';
+  return text;
+}
+
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
 using flutter::CustomEncodableValue;
@@ -167,7 +173,7 @@ int RunDemo(const QuilletEngineApi* engine) {
     lines.push_back("Firebase core initialised; apps already running: " +
                     std::to_string(apps != nullptr ? apps->size() : 0) + ".");
   } else {
-    lines.push_back("Firebase core not initialised: " + core.error + ".");
+    lines.push_back(Sentence("Firebase core not initialised: " + core.error));
   }
 
   const std::string options_path =
@@ -212,7 +218,7 @@ int RunDemo(const QuilletEngineApi* engine) {
     AddOptionalLine("Storage bucket", learned.storage_bucket(), &lines);
     status = 0;
   } else {
-    lines.push_back("Default app not initialised: " + app.error + ".");
+    lines.push_back(Sentence("Default app not initialised: " + app.error));
   }
 
   std::string text = "Quillet";
