@@ -7,5 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 unset WINEPREFIX
-xvfb-run -a bash "$root/scripts/wine_session.sh" \
+# A screen large enough for the main window at 144 DPI (1920x1080) and
+# true colour for the screenshots; xvfb-run's default is 640x480x8.
+xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
   ctest --test-dir "$root/build" --output-on-failure "$@"

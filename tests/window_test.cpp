@@ -1,0 +1,251 @@
+// Quillet's main window seen from another process: its DPI-scaled
+// rectangle, the view filling its client area before and after a resize,
+// visibility after the first frame, closing with WM_CLOSE, and a
+// screenshot of the demo kept as a test artefact.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/file_test_util.h"
+#include "tests/png_file.h"
+#include "tests/quillet_process.h"
+#include "tests/script_run.h"
+#include "tests/window_capture.h"
+
+namespace quillet_tests {
+namespace {
+
+using firebase::testing::ScopedTempDir;
+
+constexpr DWORD kWindowTimeoutMs = 30000;
+// Long enough for every check below; the application closes the window
+// itself afterwards, but the tests close it first.
+constexpr unsigned kKeepAliveMs = 20000;
+constexpr DWORD kCloseTimeoutMs = 10000;
+
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+constexpr wchar_t kLogPixels[] = L"LogPixels";
+
+// Sets the prefix's DPI for programs started from now on, and puts the
+// previous value back (or removes the value again) at the end of the scope.
+class ScopedLogPixels {
+ public:
+  explicit ScopedLogPixels(DWORD dpi) {
+    DWORD size = sizeof(previous_);
+    had_value_ = RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels,
+                              RRF_RT_REG_DWORD, nullptr, &previous_,
+                              &size) == ERROR_SUCCESS;
+    set_ = RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels,
+                           REG_DWORD, &dpi, sizeof(dpi)) == ERROR_SUCCESS;
+  }
+  ~ScopedLogPixels() {
+    if (had_value_) {
+      RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, REG_DWORD,
+                      &previous_, sizeof(previous_));
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels);
+    }
+  }
+  ScopedLogPixels(const ScopedLogPixels&) = delete;
+  ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
+
+  bool set() const { return set_; }
+
+ private:
+  bool had_value_ = false;
+  DWORD previous_ = 0;
+  bool set_ = false;
+};
+
+std::string Describe(const RECT& rect) {
+  std::ostringstream out;
+  out << "(" << rect.left << ", " << rect.top << ") " << rect.right - rect.left
+      << "x" << rect.bottom - rect.top;
+  return out.str();
+}
+
+// Empty when `window` has exactly one child window and it covers the
+// client area exactly; else what is wrong.
+std::string ViewMismatch(HWND window) {
+  HWND view = GetWindow(window, GW_CHILD);
+  if (view == nullptr) return "no child window";
+  if (GetWindow(view, GW_HWNDNEXT) != nullptr) return "more than one child";
+  RECT client = {};
+  GetClientRect(window, &client);
+  RECT view_rect = {};
+  GetWindowRect(view, &view_rect);
+  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&view_rect),
+                  2);
+  if (EqualRect(&client, &view_rect) && client.right > 0 && client.bottom > 0) {
+    return std::string();
+  }
+  return "view " + Describe(view_rect) + ", client area " + Describe(client);
+}
+
+// ViewMismatch, asked again for a while in case the resize is still on its
+// way.
+std::string WaitForViewToCover(HWND window) {
+  std::string mismatch;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    mismatch = ViewMismatch(window);
+    if (mismatch.empty()) break;
+    Sleep(50);
+  }
+  return mismatch;
+}
+
+// Starts Quillet with a script that only waits, so that the test decides
+// when the window closes.
+bool StartKeptAlive(const std::filesystem::path& folder, ChildProcess* child,
+                    std::string* error) {
+  const std::filesystem::path script = folder / "script.txt";
+  {
+    std::ofstream out(script, std::ios::binary);
+    ChannelScript keep_alive;
+    keep_alive.Sleep(kKeepAliveMs);
+    out << keep_alive.text();
+  }
+  ProcessOptions options;
+  options.executable = QuilletPath();
+  options.working_directory = folder;
+  options.environment = ScriptEnvironment(script, folder / "replies.txt");
+  return child->Start(options, error);
+}
+
+struct DpiCase {
+  const char* name;
+  DWORD dpi;
+  // Origin (10, 10) and size 1280 by 720 in logical pixels, scaled.
+  RECT expected;
+};
+
+// Names the case in failure messages.
+void PrintTo(const DpiCase& dpi_case, std::ostream* out) {
+  *out << dpi_case.name;
+}
+
+class MainWindowTest : public ::testing::TestWithParam<DpiCase> {};
+
+TEST_P(MainWindowTest, IsScaledKeepsItsViewCoveringAndClosesWithZero) {
+  const DpiCase& dpi_case = GetParam();
+  ScopedLogPixels dpi(dpi_case.dpi);
+  ASSERT_TRUE(dpi.set());
+  ScopedTempDir folder;
+  ChildProcess quillet;
+  std::string error;
+  ASSERT_TRUE(StartKeptAlive(folder.path(), &quillet, &error)) << error;
+
+  // The window is shown once the first frame is drawn.
+  HWND window = WaitForMainWindow(quillet.id(), true, kWindowTimeoutMs);
+  ASSERT_NE(window, nullptr) << "no visible main window";
+
+  RECT rect = {};
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_TRUE(EqualRect(&rect, &dpi_case.expected))
+      << Describe(rect) << ", expected " << Describe(dpi_case.expected);
+  EXPECT_EQ(WaitForViewToCover(window), "");
+
+  // SetWindowPos on another process's window: the owner's thread handles
+  // the move before the call returns.
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 900, 640,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.right - rect.left, 900);
+  EXPECT_EQ(rect.bottom - rect.top, 640);
+  EXPECT_EQ(WaitForViewToCover(window), "");
+
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(quillet.WaitForExit(kCloseTimeoutMs))
+      << "Quillet did not end after WM_CLOSE";
+  EXPECT_EQ(quillet.exit_code(), 0u) << quillet.standard_error();
+  EXPECT_FALSE(IsWindow(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dpi, MainWindowTest,
+    ::testing::Values(DpiCase{"Dpi96", 96, {10, 10, 10 + 1280, 10 + 720}},
+                      // 12.5 truncates to 12.
+                      DpiCase{"Dpi120", 120, {12, 12, 12 + 1600, 12 + 900}},
+                      DpiCase{"Dpi144", 144, {15, 15, 15 + 1920, 15 + 1080}}),
+    [](const ::testing::TestParamInfo<DpiCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
+  ScopedTempDir folder;
+  // The demo's default app takes its options from the configuration file.
+  std::filesystem::copy_file(firebase::testing::TestDataPath(
+                                 "google-services/classic-single-client.json"),
+                             folder.path() / "google-services.json");
+  ChildProcess quillet;
+  ProcessOptions demo;
+  demo.executable = QuilletPath();
+  demo.working_directory = folder.path();
+  std::string error;
+  ASSERT_TRUE(quillet.Start(demo, &error)) << error;
+
+  HWND window = WaitForMainWindow(quillet.id(), true, kWindowTimeoutMs);
+  ASSERT_NE(window, nullptr) << "no visible main window";
+  RECT window_rect = {};
+  RECT client = {};
+  ASSERT_TRUE(GetWindowRect(window, &window_rect));
+  ASSERT_TRUE(GetClientRect(window, &client));
+  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  OffsetRect(&client, -window_rect.left, -window_rect.top);
+
+  const std::filesystem::path artifact =
+      ExecutableDirectory() / "artifacts" / "demo.png";
+  std::error_code ignored;  // absent on the first run
+  std::filesystem::remove(artifact, ignored);
+  ProcessOptions screenshot;
+  screenshot.executable = ExecutableDirectory() / "quillet_screenshot.exe";
+  screenshot.arguments = {L"--pid",       std::to_wstring(quillet.id()),
+                          L"--settle-ms", L"1000",
+                          L"--close",     artifact.wstring()};
+  const ProcessResult tool = RunProcess(screenshot);
+  ASSERT_TRUE(tool.started) << tool.start_error;
+  EXPECT_EQ(tool.exit_code, 0u) << tool.standard_error;
+  EXPECT_NE(tool.standard_output.find(artifact.u8string()), std::string::npos)
+      << tool.standard_output;
+
+  // The tool closed the window.
+  ASSERT_TRUE(quillet.WaitForExit(kCloseTimeoutMs));
+  EXPECT_EQ(quillet.exit_code(), 0u) << quillet.standard_error();
+  EXPECT_NE(quillet.standard_output().find(
+                "demo: Default app \"__FIRAPP_DEFAULT\" initialised."),
+            std::string::npos)
+      << quillet.standard_output();
+
+  const std::string png = ReadFileBytes(artifact);
+  RgbImage image;
+  ASSERT_TRUE(
+      DecodePng(std::vector<uint8_t>(png.begin(), png.end()), &image, &error))
+      << error;
+  EXPECT_EQ(image.width, window_rect.right - window_rect.left);
+  EXPECT_EQ(image.height, window_rect.bottom - window_rect.top);
+
+  // The view's pixels, inside the frame, are more than one colour.
+  const int left = std::max<int>(0, client.left);
+  const int top = std::max<int>(0, client.top);
+  const int right = std::min<int>(image.width, client.right);
+  const int bottom = std::min<int>(image.height, client.bottom);
+  std::set<uint32_t> colours;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const uint8_t* pixel =
+          &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+      colours.insert((pixel[0] << 16) | (pixel[1] << 8) | pixel[2]);
+    }
+  }
+  EXPECT_GT(colours.size(), 1u) << "the view is one flat colour";
+}
+
+}  // namespace
+}  // namespace quillet_tests
