@@ -15,6 +15,7 @@
 #include "dart_app/hex.h"
 #include "dart_app/options_json.h"
 #include "embedding/app_interface.h"
+#include "embedding/dll/testing/embedding_test_util.h"
 #include "embedding/flutter_windows.h"
 #include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/core_firebase_options.h"
@@ -489,54 +490,8 @@ TEST(DemoTest, MasksApiKeys) {
 
 // ---- The bundle's app.so in scripted mode, run by the real embedding ----
 
-// A hidden top-level window for the view that counts WM_CLOSE.
-class HostWindow {
- public:
-  HostWindow() {
-    static const ATOM registered = [] {
-      WNDCLASSEXW window_class = {};
-      window_class.cbSize = sizeof(window_class);
-      window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wparam,
-                                    LPARAM lparam) -> LRESULT {
-        if (message == WM_CLOSE) {
-          ++reinterpret_cast<HostWindow*>(
-                GetWindowLongPtrW(hwnd, GWLP_USERDATA))
-                ->closes;
-          return 0;
-        }
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-      };
-      window_class.hInstance = GetModuleHandleW(nullptr);
-      window_class.lpszClassName = L"DartAppTestHost";
-      return RegisterClassExW(&window_class);
-    }();
-    EXPECT_NE(registered, 0);
-    hwnd_ = CreateWindowExW(0, L"DartAppTestHost", L"host", WS_OVERLAPPEDWINDOW,
-                            0, 0, 300, 200, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~HostWindow() { DestroyWindow(hwnd_); }
-  HWND hwnd() const { return hwnd_; }
-  int closes = 0;
-
- private:
-  HWND hwnd_;
-};
-
-bool PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG deadline = GetTickCount64() + 20000;
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done()) return true;
-    if (GetTickCount64() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
+using flutter_windows::testing::HostWindow;
+using flutter_windows::testing::PumpUntil;
 
 TEST(BundleAppTest, RunsTheScriptThroughTheEmbeddingAndClosesTheWindow) {
   TempFolder folder;
@@ -584,12 +539,12 @@ TEST(BundleAppTest, RunsTheScriptThroughTheEmbeddingAndClosesTheWindow) {
   SetParent(FlutterDesktopViewGetHWND(
                 FlutterDesktopViewControllerGetView(controller)),
             host.hwnd());
-  const bool closed = PumpUntil([&] { return host.closes > 0; });
+  const bool closed = PumpUntil([&] { return host.closes() > 0; });
   FlutterDesktopViewControllerDestroy(controller);
   SetEnvironmentVariableW(L"QUILLET_CHANNEL_SCRIPT", nullptr);
   SetEnvironmentVariableW(L"QUILLET_CHANNEL_REPLIES", nullptr);
   ASSERT_TRUE(closed);
-  EXPECT_EQ(host.closes, 1);
+  EXPECT_EQ(host.closes(), 1);
   const std::string replies = ReadFile(folder.File(L"replies.txt"));
   const std::string expected =
       "test/echo ec01020a\n"

@@ -9,39 +9,22 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "embedding/app_interface.h"
-#include "embedding/dll/test_app.h"
+#include "embedding/dll/testing/embedding_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using AppBody = std::function<int(const QuilletEngineApi*,
-                                  const std::vector<std::string>& args)>;
-
-constexpr DWORD kTimeoutMs = 20000;
-
-// Pumps the thread's messages until `done` holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done,
-               DWORD timeout_ms = kTimeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done()) return true;
-    if (GetTickCount64() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
+using flutter_windows::testing::HostWindow;
+using flutter_windows::testing::PumpUntil;
+using flutter_windows::testing::Send;
+using flutter_windows::testing::TestAppFixture;
 
 // Pumps until everything posted to this thread before now has been handled:
 // posts a marker behind it and waits for the marker.
@@ -70,59 +53,18 @@ void PumpPending() {
   EXPECT_TRUE(PumpUntil([] { return seen; }));
 }
 
-Bytes Send(const QuilletEngineApi* api, const char* channel, const Bytes& bytes,
-           QuilletSendResult* result = nullptr) {
-  Bytes reply;
-  QuilletSendResult sent = api->send_message(
-      api->engine, channel, bytes.data(), bytes.size(),
-      [](const uint8_t* data, size_t size, void* user_data) {
-        static_cast<Bytes*>(user_data)->assign(data, data + size);
-      },
-      &reply);
-  if (result != nullptr) *result = sent;
-  return reply;
-}
-
 Bytes BytesOf(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
 
-class FlutterWindowsTest : public ::testing::Test {
+class FlutterWindowsTest : public TestAppFixture {
  protected:
-  static void SetUpTestSuite() {
-    // The same module the engine loads: the body set here is the one its
-    // entry function runs.
-    module_ = LoadLibraryW(TestDataPath(L"app.so").c_str());
-    ASSERT_NE(module_, nullptr);
-    set_body_ = reinterpret_cast<TestAppSetBodyFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "TestAppSetBody")));
-    ASSERT_NE(set_body_, nullptr);
-  }
-
+  // Stops the engines before the fixture clears the application's body.
   void TearDown() override {
     if (controller_ != nullptr)
       FlutterDesktopViewControllerDestroy(controller_);
     if (engine_ != nullptr) FlutterDesktopEngineDestroy(engine_);
-    set_body_(nullptr, nullptr);
-  }
-
-  static std::wstring TestDataPath(const std::wstring& name) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.find_last_of(L'\\'));
-    return folder + L"\\test_data\\" + name;
-  }
-
-  void SetBody(AppBody body) {
-    body_ = std::move(body);
-    set_body_(
-        [](const QuilletEngineApi* api, int argc, const char* const* argv,
-           void* context) {
-          std::vector<std::string> args(argv, argv + argc);
-          return (*static_cast<AppBody*>(context))(api, args);
-        },
-        &body_);
+    TestAppFixture::TearDown();
   }
 
   // An engine over test_data, given relative to the executable.
@@ -158,15 +100,9 @@ class FlutterWindowsTest : public ::testing::Test {
     engine_ = nullptr;
   }
 
-  static HMODULE module_;
-  static TestAppSetBodyFunction set_body_;
-  AppBody body_;
   FlutterDesktopEngineRef engine_ = nullptr;
   FlutterDesktopViewControllerRef controller_ = nullptr;
 };
-
-HMODULE FlutterWindowsTest::module_ = nullptr;
-TestAppSetBodyFunction FlutterWindowsTest::set_body_ = nullptr;
 
 TEST_F(FlutterWindowsTest, EngineCreationChecksTheProjectFiles) {
   struct Case {
@@ -525,37 +461,6 @@ TEST_F(FlutterWindowsTest, NextFrameCallbackRunsOnceAfterAFrame) {
   ASSERT_TRUE(PumpUntil([&] { return calls == 2; }));
 }
 
-// A hidden top-level window that counts the WM_CLOSE it gets.
-struct HostWindow {
-  HostWindow() {
-    static const ATOM registered = [] {
-      WNDCLASSEXW window_class = {};
-      window_class.cbSize = sizeof(window_class);
-      window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wparam,
-                                    LPARAM lparam) -> LRESULT {
-        if (message == WM_CLOSE) {
-          auto* self = reinterpret_cast<HostWindow*>(
-              GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-          ++self->closes;
-          return 0;
-        }
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-      };
-      window_class.hInstance = GetModuleHandleW(nullptr);
-      window_class.lpszClassName = L"QuilletTestHost";
-      return RegisterClassExW(&window_class);
-    }();
-    EXPECT_NE(registered, 0);
-    hwnd = CreateWindowExW(0, L"QuilletTestHost", L"host", WS_OVERLAPPEDWINDOW,
-                           0, 0, 400, 300, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~HostWindow() { DestroyWindow(hwnd); }
-  HWND hwnd;
-  int closes = 0;
-};
-
 TEST_F(FlutterWindowsTest, ViewIsAChildWindowTheApplicationDrawsAndCloses) {
   std::atomic<int> step{0};
   SetBody([&](const QuilletEngineApi* api, const std::vector<std::string>&) {
@@ -600,12 +505,12 @@ TEST_F(FlutterWindowsTest, ViewIsAChildWindowTheApplicationDrawsAndCloses) {
   ASSERT_TRUE(PumpUntil([&] { return step == 2 && frames == 1; }));
 
   HostWindow host;
-  SetParent(view, host.hwnd);
-  EXPECT_EQ(GetAncestor(view, GA_ROOT), host.hwnd);
+  SetParent(view, host.hwnd());
+  EXPECT_EQ(GetAncestor(view, GA_ROOT), host.hwnd());
   PumpPending();
-  EXPECT_EQ(host.closes, 0);
+  EXPECT_EQ(host.closes(), 0);
   step = 3;
-  ASSERT_TRUE(PumpUntil([&] { return host.closes == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return host.closes() == 1; }));
   ASSERT_TRUE(PumpUntil([&] { return step == 4; }));
 
   // Shutting the controller down destroys the view with it.

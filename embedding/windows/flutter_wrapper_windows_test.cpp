@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include "embedding/app_interface.h"
-#include "embedding/dll/test_app.h"
+#include "embedding/dll/testing/embedding_test_util.h"
 #include "embedding/windows/engine_project.h"
 #include "embedding/windows/flutter_engine.h"
 #include "embedding/windows/flutter_view_controller.h"
@@ -24,36 +23,9 @@ namespace flutter {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using AppBody = std::function<int(const QuilletEngineApi*,
-                                  const std::vector<std::string>& args)>;
-
-constexpr DWORD kTimeoutMs = 20000;
-
-bool PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done()) return true;
-    if (GetTickCount64() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-Bytes Send(const QuilletEngineApi* api, const char* channel,
-           const Bytes& bytes) {
-  Bytes reply;
-  api->send_message(
-      api->engine, channel, bytes.data(), bytes.size(),
-      [](const uint8_t* data, size_t size, void* user_data) {
-        static_cast<Bytes*>(user_data)->assign(data, data + size);
-      },
-      &reply);
-  return reply;
-}
+using flutter_windows::testing::PumpUntil;
+using flutter_windows::testing::Send;
+using flutter_windows::testing::TestAppFixture;
 
 // Captures what is written to std::cerr while it lives.
 class CerrCapture {
@@ -67,38 +39,9 @@ class CerrCapture {
   std::streambuf* previous_;
 };
 
-class WrapperTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.find_last_of(L'\\'));
-    HMODULE module = LoadLibraryW((folder + L"\\test_data\\app.so").c_str());
-    ASSERT_NE(module, nullptr);
-    set_body_ = reinterpret_cast<TestAppSetBodyFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module, "TestAppSetBody")));
-    ASSERT_NE(set_body_, nullptr);
-  }
-
-  void TearDown() override { set_body_(nullptr, nullptr); }
-
-  void SetBody(AppBody body) {
-    body_ = std::move(body);
-    set_body_(
-        [](const QuilletEngineApi* api, int argc, const char* const* argv,
-           void* context) {
-          std::vector<std::string> args(argv, argv + argc);
-          return (*static_cast<AppBody*>(context))(api, args);
-        },
-        &body_);
-  }
-
-  static TestAppSetBodyFunction set_body_;
-  AppBody body_;
-};
-
-TestAppSetBodyFunction WrapperTest::set_body_ = nullptr;
+// Each test's engines are gone by the end of its body, before the fixture
+// clears the application's body.
+class WrapperTest : public TestAppFixture {};
 
 TEST_F(WrapperTest, EngineProjectNamesTheFilesUnderItsBase) {
   EngineProject project(L"data");
