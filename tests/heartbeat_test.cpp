@@ -119,12 +119,13 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   ASSERT_EQ(agent->dates()->size(), 1u);
   EXPECT_EQ(agent->dates()->Get(0)->str(), logged);
 
+  // Writing the same record again would give the same bytes: the file's
+  // time tells a rewrite apart (the second run takes longer than the file
+  // time's resolution).
   const FILETIME written = LastWriteTime(file);
-  // Rewriting the same record would give the same bytes: the file's time
-  // tells a rewrite apart, and Windows file times are finer than this.
-  Sleep(100);
   if (TodayUtc() != logged) GTEST_SKIP() << "the UTC day changed meanwhile";
   const ScriptRun second = RunInitializeApp();
+  ASSERT_TRUE(second.process.started) << second.process.start_error;
   EXPECT_EQ(second.process.exit_code, 0u) << second.process.standard_error;
   EXPECT_EQ(ReadFileBytes(file), bytes);
   const FILETIME rewritten = LastWriteTime(file);
