@@ -1,0 +1,127 @@
+// The reference program of the start-up benchmark: the least a Windows
+// program does to put one window on the screen and take it down again. It
+// registers a class, creates a hidden top-level window of the main window's
+// size, draws one frame (background and a line of text) into a bitmap, shows
+// the window and paints the frame into it, and ends with exit code 0 when
+// the window is closed (WM_CLOSE, then WM_DESTROY). Like Quillet, it becomes
+// visible only once its first frame is drawn, so that "visible" means the
+// same for both.
+//
+// Built a second time with QUILLET_STARTUP_IMPORT_BUNDLE_LIBRARIES, the same
+// program also imports, at load time, the embedding and the eight plugin
+// libraries of the bundle, as Quillet.exe does, without calling them: the
+// difference between the two is what loading those libraries costs.
+#include <windows.h>
+
+#if defined(QUILLET_STARTUP_IMPORT_BUNDLE_LIBRARIES)
+#include "embedding/flutter_windows.h"
+#include "plugins/plugins.h"
+#endif
+
+namespace {
+
+#if defined(QUILLET_STARTUP_IMPORT_BUNDLE_LIBRARIES)
+// Volatile, so that the references, and with them the imports, stay.
+void* volatile g_bundle_imports[] = {
+    reinterpret_cast<void*>(&FlutterDesktopGetDpiForMonitor),
+    reinterpret_cast<void*>(
+        &ConnectivityPlusWindowsPluginRegisterWithRegistrar),
+    reinterpret_cast<void*>(&FileSelectorWindowsRegisterWithRegistrar),
+    reinterpret_cast<void*>(
+        &FlutterSecureStorageWindowsPluginRegisterWithRegistrar),
+    reinterpret_cast<void*>(
+        &MediaKitLibsWindowsVideoPluginCApiRegisterWithRegistrar),
+    reinterpret_cast<void*>(&MediaKitVideoPluginCApiRegisterWithRegistrar),
+    reinterpret_cast<void*>(&SharePlusWindowsPluginCApiRegisterWithRegistrar),
+    reinterpret_cast<void*>(&UrlLauncherWindowsRegisterWithRegistrar),
+    reinterpret_cast<void*>(&VolumeControllerPluginCApiRegisterWithRegistrar),
+};
+#endif
+
+constexpr wchar_t kClassName[] = L"QUILLET_STARTUP_MINIMAL_WINDOW";
+
+// The one frame, drawn before the window is shown; painted on WM_PAINT.
+HBITMAP g_frame = nullptr;
+SIZE g_frame_size = {};
+
+void DrawFrame(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  HDC screen = GetDC(nullptr);
+  g_frame_size = {client.right - client.left, client.bottom - client.top};
+  g_frame = CreateCompatibleBitmap(screen, g_frame_size.cx, g_frame_size.cy);
+  if (g_frame != nullptr) {
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(dc, g_frame);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    static constexpr wchar_t kText[] = L"Minimal window";
+    DrawTextW(dc, kText, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+  }
+  ReleaseDC(nullptr, screen);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
+                            LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC target = BeginPaint(window, &paint);
+      if (g_frame != nullptr) {
+        HDC source = CreateCompatibleDC(target);
+        HGDIOBJ previous = SelectObject(source, g_frame);
+        BitBlt(target, 0, 0, g_frame_size.cx, g_frame_size.cy, source, 0, 0,
+               SRCCOPY);
+        SelectObject(source, previous);
+        DeleteDC(source);
+      }
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      // The frame covers the client area.
+      return 1;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+#if defined(QUILLET_STARTUP_IMPORT_BUNDLE_LIBRARIES)
+  for (void* function : g_bundle_imports) {
+    if (function == nullptr) return 1;
+  }
+#endif
+  WNDCLASSW window_class = {};
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = kClassName;
+  if (RegisterClassW(&window_class) == 0) return 1;
+
+  // Same place and size as Quillet's main window at 96 DPI, so that both
+  // ask the display for the same surface.
+  HWND window =
+      CreateWindowExW(0, kClassName, L"Minimal window", WS_OVERLAPPEDWINDOW, 10,
+                      10, 1280, 720, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) return 1;
+  DrawFrame(window);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  UnregisterClassW(kClassName, instance);
+  if (g_frame != nullptr) DeleteObject(g_frame);
+  return 0;
+}
