@@ -3,6 +3,7 @@
 # all on Wine) under one virtual display and one Wine session.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build="${QUILLET_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
@@ -10,4 +11,4 @@ unset WINEPREFIX
 # A screen large enough for the main window at 144 DPI (1920x1080) and
 # true colour for the screenshots; xvfb-run's default is 640x480x8.
 xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
-  ctest --test-dir "$root/build" --output-on-failure "$@"
+  ctest --test-dir "$build" --output-on-failure "$@"
