@@ -15,9 +15,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # No MinGW runtime DLLs beside the binaries: libgcc, libstdc++ and winpthread
-# are linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# are linked in. Sections are aligned to pages in the file as well, so the
+# loader can map images instead of copying every section (Wine copies
+# sections of images with the default 512-byte file alignment, which costs
+# about 8 ms per library at start-up).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--file-alignment=0x1000")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--file-alignment=0x1000")
 
 find_program(QUILLET_WINE wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLET_WINE})

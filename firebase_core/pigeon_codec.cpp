@@ -1,7 +1,7 @@
 #include "firebase_core/pigeon_codec.h"
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <utility>
 
 #include "firebase_core/core_firebase_options.h"
@@ -19,9 +19,10 @@ flutter::EncodableValue RecordFromValue(uint8_t type,
     return flutter::CustomEncodableValue(R::FromEncodableList(
         std::move(flutter::Get<flutter::EncodableList>(value))));
   } catch (const std::exception& e) {
-    std::cerr << "Invalid record of type " << static_cast<int>(type)
-              << " in PigeonInternalCodecSerializer::ReadValueOfType: "
-              << e.what() << std::endl;
+    std::fprintf(stderr,
+                 "Invalid record of type %d in "
+                 "PigeonInternalCodecSerializer::ReadValueOfType: %s\n",
+                 static_cast<int>(type), e.what());
     return flutter::CustomEncodableValue(InvalidRecord{type, e.what()});
   }
 }

@@ -1,7 +1,7 @@
 #include "embedding/windows/binary_messenger_impl.h"
 
 #include <atomic>
-#include <iostream>
+#include <cstdio>
 #include <utility>
 
 namespace flutter {
@@ -22,9 +22,10 @@ class PendingReply {
 
   void Send(const uint8_t* data, size_t size) {
     if (replied_.exchange(true)) {
-      std::cerr << "Error: Response can be set only once. Ignoring "
-                   "duplicate response."
-                << std::endl;
+      std::fputs(
+          "Error: Response can be set only once. Ignoring duplicate "
+          "response.\n",
+          stderr);
       return;
     }
     // The lock keeps the engine from shutting down between the check and

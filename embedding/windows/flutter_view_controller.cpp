@@ -1,6 +1,6 @@
 #include "embedding/windows/flutter_view_controller.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace flutter {
 
@@ -12,7 +12,7 @@ FlutterViewController::FlutterViewController(int width, int height,
   controller_ = FlutterDesktopViewControllerCreate(width, height,
                                                    engine_->RelinquishEngine());
   if (controller_ == nullptr) {
-    std::cerr << "Failed to create view controller." << std::endl;
+    std::fputs("Failed to create view controller.\n", stderr);
     engine_.reset();
     return;
   }

@@ -3,10 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <iostream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,17 +25,8 @@ using flutter_windows::testing::PumpUntil;
 using flutter_windows::testing::Send;
 using flutter_windows::testing::TestAppFixture;
 
-// Captures what is written to std::cerr while it lives.
-class CerrCapture {
- public:
-  CerrCapture() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
-  ~CerrCapture() { std::cerr.rdbuf(previous_); }
-  std::string text() const { return captured_.str(); }
-
- private:
-  std::ostringstream captured_;
-  std::streambuf* previous_;
-};
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
 // Each test's engines are gone by the end of its body, before the fixture
 // clears the application's body.
@@ -56,13 +45,14 @@ TEST_F(WrapperTest, EngineProjectNamesTheFilesUnderItsBase) {
 }
 
 TEST_F(WrapperTest, ViewControllerWithoutProjectFilesSaysSoAndHasNoView) {
-  CerrCapture cerr;
+  CaptureStderr();
   FlutterViewController controller(100, 100, EngineProject(L"no_data"));
+  const std::string errors = GetCapturedStderr();
   EXPECT_EQ(controller.engine(), nullptr);
   EXPECT_EQ(controller.view(), nullptr);
-  EXPECT_NE(cerr.text().find("Failed to create view controller.\n"),
+  EXPECT_NE(errors.find("Failed to create view controller.\n"),
             std::string::npos)
-      << cerr.text();
+      << errors;
   controller.ForceRedraw();
   EXPECT_FALSE(controller.HandleTopLevelWindowProc(nullptr, WM_SIZE, 0, 0));
 }
@@ -128,11 +118,11 @@ TEST_F(WrapperTest, RepliesGoOnceAndNotAfterShutdown) {
   ASSERT_TRUE(PumpUntil([&] { return kept.size() == 1; }));
   const uint8_t value = 7;
   {
-    CerrCapture cerr;
+    CaptureStderr();
     BinaryReply copy = kept[0];
     kept[0](&value, 1);
     copy(&value, 1);
-    EXPECT_EQ(cerr.text(),
+    EXPECT_EQ(GetCapturedStderr(),
               "Error: Response can be set only once. Ignoring duplicate "
               "response.\n");
   }

@@ -1,18 +1,19 @@
 #include "embedding/wrapper/basic_message_channel.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace flutter {
 namespace internal {
 
 void ReportDuplicateReply() {
-  std::cerr << "Error: Response can be set only once. Ignoring duplicate "
-               "response."
-            << std::endl;
+  std::fputs(
+      "Error: Response can be set only once. Ignoring duplicate response.\n",
+      stderr);
 }
 
 void ReportUndecodableMessage(const std::string& channel) {
-  std::cerr << "Unable to decode message on channel " << channel << std::endl;
+  std::fprintf(stderr, "Unable to decode message on channel %s\n",
+               channel.c_str());
 }
 
 }  // namespace internal

@@ -1,7 +1,7 @@
 #include "embedding/wrapper/byte_buffer_streams.h"
 
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 
 namespace flutter {
 
@@ -76,7 +76,7 @@ void ByteBufferStreamReader::EndReading() {
 }
 
 void ByteBufferStreamReader::ReadPastEnd() {
-  std::cerr << "Invalid read in StandardCodecByteStreamReader" << std::endl;
+  std::fputs("Invalid read in StandardCodecByteStreamReader\n", stderr);
   EndReading();
 }
 

@@ -1,7 +1,7 @@
 #include "embedding/wrapper/standard_codec_serializer.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,9 +76,9 @@ EncodableValue StandardCodecSerializer::ReadValue(
   OpenValue open(&stream->open_values_);
   if (stream->open_values_ > kMaxNestingDepth) {
     if (!stream->exhausted()) {
-      std::cerr << "Values nested too deeply in "
-                   "StandardCodecSerializer::ReadValue"
-                << std::endl;
+      std::fputs(
+          "Values nested too deeply in StandardCodecSerializer::ReadValue\n",
+          stderr);
       stream->EndReading();
     }
     return EncodableValue();
@@ -144,8 +144,10 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(
       return EncodableValue(std::move(map));
     }
     default:
-      std::cerr << "Unknown type in StandardCodecSerializer::ReadValueOfType: "
-                << static_cast<int>(type) << std::endl;
+      std::fprintf(stderr,
+                   "Unknown type in StandardCodecSerializer::ReadValueOfType: "
+                   "%d\n",
+                   static_cast<int>(type));
       return EncodableValue();
   }
 }
@@ -220,9 +222,10 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
     }
     case 12:  // custom value: only an extension knows how to write it
       stream->WriteByte(kNull);
-      std::cerr << "Unhandled custom type in StandardCodecSerializer::"
-                   "WriteValue. Custom types require codec extensions."
-                << std::endl;
+      std::fputs(
+          "Unhandled custom type in StandardCodecSerializer::WriteValue. "
+          "Custom types require codec extensions.\n",
+          stderr);
       return;
     case 13: {
       const auto& list = std::get<std::vector<float>>(value);
