@@ -1,7 +1,6 @@
 #include "dart_app/channel_script.h"
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 
 #include "dart_app/hex.h"
@@ -137,9 +136,9 @@ int RunScriptedMode(const QuilletEngineApi* engine,
   std::string error;
   File replies_file;
   if (!ReadWholeFile(script_path, &script)) {
-    std::cerr << "Cannot read the channel script." << std::endl;
+    std::fputs("Cannot read the channel script.\n", stderr);
   } else if (!ParseChannelScript(script, &steps, &error)) {
-    std::cerr << "Channel script, " << error << std::endl;
+    std::fprintf(stderr, "Channel script, %s\n", error.c_str());
   } else {
     FILE* replies = stdout;
     if (!replies_path.empty()) {
@@ -147,11 +146,11 @@ int RunScriptedMode(const QuilletEngineApi* engine,
       replies = replies_file.get();
     }
     if (replies == nullptr) {
-      std::cerr << "Cannot write the channel replies file." << std::endl;
+      std::fputs("Cannot write the channel replies file.\n", stderr);
     } else if (RunChannelScript(engine, steps, replies)) {
       status = 0;
     } else {
-      std::cerr << "The channel script did not run to its end." << std::endl;
+      std::fputs("The channel script did not run to its end.\n", stderr);
     }
   }
   replies_file.reset();

@@ -1,6 +1,6 @@
 #include "embedding/dll/app_runner.h"
 
-#include <iostream>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -94,14 +94,13 @@ bool AppRunner::Start(std::vector<std::string> arguments,
       const int status =
           entry(&state->api, argc, argc > 0 ? state->argv.data() : nullptr);
       if (status != 0) {
-        std::cerr << "The application ended with status " << status << "."
-                  << std::endl;
+        std::fprintf(stderr, "The application ended with status %d.\n", status);
       }
       SetEvent(state->ended);
     });
   } catch (const std::system_error& error) {
-    std::cerr << "Cannot start the application thread: " << error.what()
-              << std::endl;
+    std::fprintf(stderr, "Cannot start the application thread: %s\n",
+                 error.what());
     return false;
   }
   state_ = std::move(state);
@@ -116,8 +115,10 @@ bool AppRunner::Stop(DWORD timeout_ms) {
     thread_.join();
     return true;
   }
-  std::cerr << "The application did not stop within " << timeout_ms
-            << " ms; it is left running." << std::endl;
+  std::fprintf(stderr,
+               "The application did not stop within %lu ms; it is left "
+               "running.\n",
+               static_cast<unsigned long>(timeout_ms));
   // The thread keeps its state through its own reference; the module must
   // stay loaded because its code still runs.
   thread_.detach();

@@ -1,6 +1,6 @@
 #include "embedding/dll/engine.h"
 
-#include <iostream>
+#include <cstdio>
 #include <utility>
 
 #include "embedding/app_interface.h"
@@ -16,7 +16,7 @@ constexpr UINT kMailboxMessage = WM_APP + 1;
 constexpr UINT kFrameDoneMessage = WM_APP + 2;
 
 std::nullptr_t Fail(const std::string& reason) {
-  std::cerr << "Engine creation failed: " << reason << std::endl;
+  std::fprintf(stderr, "Engine creation failed: %s\n", reason.c_str());
   return nullptr;
 }
 
@@ -263,9 +263,10 @@ void Engine::CloseTopLevelWindow() {
   // window a user could close.
   if (root == nullptr || root == view_->hwnd() ||
       GetAncestor(root, GA_PARENT) != GetDesktopWindow()) {
-    std::cerr << "The application asked to close its window, but the view "
-                 "has no top-level window."
-              << std::endl;
+    std::fputs(
+        "The application asked to close its window, but the view has no "
+        "top-level window.\n",
+        stderr);
     return;
   }
   PostMessageW(root, WM_CLOSE, 0, 0);

@@ -3,7 +3,7 @@
 // nothing (or returns null, false or 0).
 #include "embedding/flutter_windows.h"
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
 
 #include "embedding/dll/engine.h"
@@ -102,8 +102,8 @@ FlutterDesktopViewControllerRef FlutterDesktopViewControllerCreate(
   auto controller = std::make_unique<ViewController>();
   controller->engine.reset(ToEngine(engine));
   if (!controller->engine->CreateView(width, height)) {
-    std::cerr << "Cannot create the view's window (error " << GetLastError()
-              << ")." << std::endl;
+    std::fprintf(stderr, "Cannot create the view's window (error %lu).\n",
+                 static_cast<unsigned long>(GetLastError()));
     return nullptr;  // the engine goes with the controller
   }
   if (!controller->engine->running()) controller->engine->Run(nullptr);
@@ -251,12 +251,10 @@ UINT FlutterDesktopGetDpiForHWND(HWND hwnd) {
 
 void FlutterDesktopResyncOutputStreams() {
   // The C runtime's streams (shared with the host) were reopened on a new
-  // console; this DLL's C++ streams write through them again and forget any
-  // failure from writing while there was no console.
-  std::ios::sync_with_stdio(true);
-  std::cout.clear();
-  std::cerr.clear();
-  std::clog.clear();
+  // console; the embedding writes through them and forgets any failure from
+  // writing while there was no console.
+  std::clearerr(stdout);
+  std::clearerr(stderr);
 }
 
 // Window classes outlive a DLL that is unloaded; a later load would find
