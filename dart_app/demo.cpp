@@ -8,6 +8,7 @@
 
 #include "dart_app/options_json.h"
 #include "embedding/wrapper/encodable_value.h"
+#include "firebase_core/channel_names.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
 
@@ -23,16 +24,12 @@ std::string Sentence(std::string text) {
 
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
+using firebase_core_windows::kInitializeAppChannel;
+using firebase_core_windows::kInitializeCoreChannel;
 using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableValue;
 
-constexpr char kInitializeCoreChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "initializeCore";
-constexpr char kInitializeAppChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "initializeApp";
 constexpr char kOptionsFileName[] = "firebase_options.json";
 
 // The answer of one channel call: the success value, or why there is none.

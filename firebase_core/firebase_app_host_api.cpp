@@ -4,6 +4,7 @@
 
 #include "embedding/wrapper/basic_message_channel.h"
 #include "embedding/wrapper/encodable_value.h"
+#include "firebase_core/channel_names.h"
 #include "firebase_core/host_api_reply.h"
 #include "firebase_core/pigeon_codec.h"
 
@@ -14,16 +15,6 @@ using flutter::EncodableList;
 using flutter::EncodableValue;
 using Reply = flutter::MessageReply<EncodableValue>;
 using VoidResult = std::function<void(std::optional<FlutterError> reply)>;
-
-constexpr char kSetAutomaticDataCollectionEnabledChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticDataCollectionEnabled";
-constexpr char kSetAutomaticResourceManagementEnabledChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticResourceManagementEnabled";
-constexpr char kDeleteChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "delete";
 
 // The callback of the methods without a result: the error, or a
 // one-element list holding null.
@@ -86,34 +77,24 @@ const flutter::StandardMessageCodec& FirebaseAppHostApi::GetCodec() {
 
 void FirebaseAppHostApi::SetUp(flutter::BinaryMessenger* binary_messenger,
                                FirebaseAppHostApi* api) {
-  const flutter::StandardMessageCodec* codec = &GetCodec();
-  flutter::BasicMessageChannel<EncodableValue> set_data_collection(
-      binary_messenger, kSetAutomaticDataCollectionEnabledChannel, codec);
-  flutter::BasicMessageChannel<EncodableValue> set_resource_management(
-      binary_messenger, kSetAutomaticResourceManagementEnabledChannel, codec);
-  flutter::BasicMessageChannel<EncodableValue> delete_app(
-      binary_messenger, kDeleteChannel, codec);
-  if (api == nullptr) {
-    set_data_collection.SetMessageHandler(nullptr);
-    set_resource_management.SetMessageHandler(nullptr);
-    delete_app.SetMessageHandler(nullptr);
-    return;
-  }
-  set_data_collection.SetMessageHandler([api](const EncodableValue& message,
-                                              const Reply& reply) {
-    HandleSetter(api, &FirebaseAppHostApi::SetAutomaticDataCollectionEnabled,
-                 message, reply);
-  });
-  set_resource_management.SetMessageHandler(
-      [api](const EncodableValue& message, const Reply& reply) {
-        HandleSetter(api,
-                     &FirebaseAppHostApi::SetAutomaticResourceManagementEnabled,
-                     message, reply);
-      });
-  delete_app.SetMessageHandler(
-      [api](const EncodableValue& message, const Reply& reply) {
-        HandleDelete(api, message, reply);
-      });
+  internal::SetChannelHandlers(
+      binary_messenger, api != nullptr,
+      {{kSetAutomaticDataCollectionEnabledChannel,
+        [api](const EncodableValue& message, const Reply& reply) {
+          HandleSetter(api,
+                       &FirebaseAppHostApi::SetAutomaticDataCollectionEnabled,
+                       message, reply);
+        }},
+       {kSetAutomaticResourceManagementEnabledChannel,
+        [api](const EncodableValue& message, const Reply& reply) {
+          HandleSetter(
+              api, &FirebaseAppHostApi::SetAutomaticResourceManagementEnabled,
+              message, reply);
+        }},
+       {kDeleteChannel,
+        [api](const EncodableValue& message, const Reply& reply) {
+          HandleDelete(api, message, reply);
+        }}});
 }
 
 }  // namespace firebase_core_windows

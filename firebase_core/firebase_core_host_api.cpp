@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "embedding/wrapper/basic_message_channel.h"
+#include "firebase_core/channel_names.h"
 #include "firebase_core/host_api_reply.h"
 #include "firebase_core/pigeon_codec.h"
 
@@ -12,16 +13,6 @@ namespace {
 using flutter::EncodableList;
 using flutter::EncodableValue;
 using Reply = flutter::MessageReply<EncodableValue>;
-
-constexpr char kInitializeAppChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "initializeApp";
-constexpr char kInitializeCoreChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "initializeCore";
-constexpr char kOptionsFromResourceChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "optionsFromResource";
 
 // The success reply: a one-element list holding `value`.
 EncodableValue WrapValue(EncodableValue value) {
@@ -95,31 +86,20 @@ const flutter::StandardMessageCodec& FirebaseCoreHostApi::GetCodec() {
 
 void FirebaseCoreHostApi::SetUp(flutter::BinaryMessenger* binary_messenger,
                                 FirebaseCoreHostApi* api) {
-  const flutter::StandardMessageCodec* codec = &GetCodec();
-  flutter::BasicMessageChannel<EncodableValue> initialize_app(
-      binary_messenger, kInitializeAppChannel, codec);
-  flutter::BasicMessageChannel<EncodableValue> initialize_core(
-      binary_messenger, kInitializeCoreChannel, codec);
-  flutter::BasicMessageChannel<EncodableValue> options_from_resource(
-      binary_messenger, kOptionsFromResourceChannel, codec);
-  if (api == nullptr) {
-    initialize_app.SetMessageHandler(nullptr);
-    initialize_core.SetMessageHandler(nullptr);
-    options_from_resource.SetMessageHandler(nullptr);
-    return;
-  }
-  initialize_app.SetMessageHandler(
-      [api](const EncodableValue& message, const Reply& reply) {
-        HandleInitializeApp(api, message, reply);
-      });
-  initialize_core.SetMessageHandler(
-      [api](const EncodableValue&, const Reply& reply) {
-        HandleInitializeCore(api, reply);
-      });
-  options_from_resource.SetMessageHandler(
-      [api](const EncodableValue&, const Reply& reply) {
-        HandleOptionsFromResource(api, reply);
-      });
+  internal::SetChannelHandlers(
+      binary_messenger, api != nullptr,
+      {{kInitializeAppChannel,
+        [api](const EncodableValue& message, const Reply& reply) {
+          HandleInitializeApp(api, message, reply);
+        }},
+       {kInitializeCoreChannel,
+        [api](const EncodableValue&, const Reply& reply) {
+          HandleInitializeCore(api, reply);
+        }},
+       {kOptionsFromResourceChannel,
+        [api](const EncodableValue&, const Reply& reply) {
+          HandleOptionsFromResource(api, reply);
+        }}});
 }
 
 }  // namespace firebase_core_windows

@@ -4,6 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "firebase_core/pigeon_codec.h"
+
 namespace firebase_core_windows {
 
 flutter::EncodableValue WrapError(std::string_view error_message) {
@@ -28,6 +30,15 @@ const char* ExceptionText(const std::exception& error) {
     return "Bad any_cast";
   }
   return error.what();
+}
+
+void SetChannelHandlers(flutter::BinaryMessenger* messenger, bool install,
+                        std::initializer_list<ChannelHandler> handlers) {
+  for (const ChannelHandler& entry : handlers) {
+    flutter::BasicMessageChannel<flutter::EncodableValue> channel(
+        messenger, entry.channel, &GetCodec());
+    channel.SetMessageHandler(install ? entry.handler : nullptr);
+  }
 }
 
 }  // namespace internal

@@ -1,5 +1,5 @@
-// The reply envelope of the firebase_core channels and the guard around
-// every channel handler.
+// The reply envelope of the firebase_core channels, the guard around every
+// channel handler, and the installation of a host interface's handlers.
 //
 // Success is a one-element list holding the value (null for methods without
 // one). An error is a three-element list: code, message, details. Errors
@@ -9,9 +9,11 @@
 #define QUILLET_FIREBASE_CORE_HOST_API_REPLY_H_
 
 #include <exception>
+#include <initializer_list>
 #include <string_view>
 
 #include "embedding/wrapper/basic_message_channel.h"
+#include "embedding/wrapper/binary_messenger.h"
 #include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/flutter_error.h"
 
@@ -41,6 +43,19 @@ void RunGuarded(const flutter::MessageReply<flutter::EncodableValue>& reply,
     reply(WrapError(ExceptionText(error)));
   }
 }
+
+// One channel of a host interface and the handler that serves it.
+struct ChannelHandler {
+  const char* channel;
+  flutter::MessageHandler<flutter::EncodableValue> handler;
+};
+
+// Installs each handler on its channel of `messenger`, in the order given,
+// with the channels' codec, replacing the handlers installed before under
+// the same names. With `install` false the channels' handlers are removed
+// instead.
+void SetChannelHandlers(flutter::BinaryMessenger* messenger, bool install,
+                        std::initializer_list<ChannelHandler> handlers);
 
 }  // namespace internal
 }  // namespace firebase_core_windows
