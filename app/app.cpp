@@ -8,9 +8,9 @@
 #include "app/app_internal.h"
 #include "app/app_registry_lock.h"
 #include "app/library_registry.h"
-#include "app/log.h"
-#include "app/logger.h"
-#include "app/mutex.h"
+#include "base/log.h"
+#include "base/logger.h"
+#include "base/mutex.h"
 #include "heartbeat/heartbeat_controller.h"
 
 namespace firebase {
@@ -95,7 +95,7 @@ App* App::Create(const AppOptions& options, const char* name) {
   // The record was just added and is never removed.
   Logger* logger = internal::FindAppLogger(name);
   auto controller = std::make_shared<heartbeat::HeartbeatController>(
-      app_key, *logger, app->internal_->date_provider);
+      app_key, *logger, app->internal_->date_provider, &App::GetUserAgent);
   app->internal_->heartbeat_controller = controller;
   controller->LogHeartbeat();
   return app;

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "heartbeat/date_provider.h"
 #include "heartbeat/heartbeat_controller.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/config_file.h"
 #include "app/google_services.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "flatbuffers/idl.h"
 
 namespace firebase {

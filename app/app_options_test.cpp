@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_test_util.h"
-#include "app/log_capture_test_util.h"
+#include "base/testing/files.h"
+#include "base/testing/log_capture.h"
 
 namespace firebase {
 namespace {

@@ -11,7 +11,7 @@
 #ifndef QUILLET_APP_APP_REGISTRY_LOCK_H_
 #define QUILLET_APP_APP_REGISTRY_LOCK_H_
 
-#include "app/mutex.h"
+#include "base/mutex.h"
 
 namespace firebase {
 

@@ -17,14 +17,14 @@
 #include "app/app.h"
 #include "app/app_internal.h"
 #include "app/app_options.h"
-#include "app/app_test_util.h"
-#include "app/file_test_util.h"
-#include "app/log.h"
-#include "app/logger.h"
-#include "app/semaphore.h"
+#include "base/testing/child_scenario.h"
+#include "base/testing/files.h"
+#include "base/log.h"
+#include "base/logger.h"
+#include "base/semaphore.h"
 #include "heartbeat/date_provider.h"
 #include "heartbeat/heartbeat_storage.h"
-#include "heartbeat/platform_util.h"
+#include "base/platform_util.h"
 
 namespace firebase {
 namespace {

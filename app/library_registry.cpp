@@ -1,8 +1,8 @@
 #include "app/library_registry.h"
 
 #include "app/app_registry_lock.h"
-#include "app/log.h"
-#include "app/mutex.h"
+#include "base/log.h"
+#include "base/mutex.h"
 
 namespace firebase {
 namespace {

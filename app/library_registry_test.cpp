@@ -9,10 +9,10 @@
 
 #include "app/app.h"
 #include "app/app_registry_lock.h"
-#include "app/app_test_util.h"
-#include "app/log_capture_test_util.h"
-#include "app/mutex.h"
-#include "app/semaphore.h"
+#include "base/testing/child_scenario.h"
+#include "base/testing/log_capture.h"
+#include "base/mutex.h"
+#include "base/semaphore.h"
 
 namespace firebase {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/file_test_util.h"
+#include "base/testing/files.h"
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "embedding/wrapper/testing/test_binary_messenger.h"
 #include "firebase_core/firebase_core_plugin_c_api.h"

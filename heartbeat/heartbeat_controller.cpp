@@ -1,16 +1,18 @@
 #include "heartbeat/heartbeat_controller.h"
 
+#include <utility>
 #include <vector>
-
-#include "app/app.h"
 
 namespace firebase {
 namespace heartbeat {
 
 HeartbeatController::HeartbeatController(const std::string& app_key,
                                          const Logger& logger,
-                                         const DateProvider& date_provider)
-    : storage_(app_key, logger), date_provider_(date_provider) {}
+                                         const DateProvider& date_provider,
+                                         UserAgentSource user_agent)
+    : storage_(app_key, logger),
+      date_provider_(date_provider),
+      user_agent_(std::move(user_agent)) {}
 
 void HeartbeatController::LogHeartbeat() {
   scheduler_.Schedule([this] { LogHeartbeatJob(); }, 0);
@@ -18,7 +20,7 @@ void HeartbeatController::LogHeartbeat() {
 
 void HeartbeatController::LogHeartbeatJob() {
   // Copied when the job runs, not when it was queued.
-  const std::string user_agent = App::GetUserAgent();
+  const std::string user_agent = user_agent_();
   const std::string today = date_provider_.GetDate();
   // Without a date there is nothing sound to record.
   if (today.empty()) return;

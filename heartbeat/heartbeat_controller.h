@@ -8,8 +8,8 @@
 // scheduler's worker thread, so app creation never waits for file access.
 // All storage calls run in jobs on that one thread and need no lock.
 //
-// The job: take the user agent (App::GetUserAgent, under the app registry
-// lock) and today's date; read the file (stop if that fails); stop if a
+// The job: take the user agent (from the source the app core hands in, which
+// reads it under the app registry lock) and today's date; read the file (stop if that fails); stop if a
 // heartbeat is on record for today or a later date; otherwise record today
 // as the last logged date, append it to the user agent's dates (keeping the
 // 30 most recent), and rewrite the file. The controller logs nothing itself;
@@ -18,9 +18,10 @@
 #define QUILLET_HEARTBEAT_HEARTBEAT_CONTROLLER_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "heartbeat/date_provider.h"
 #include "heartbeat/heartbeat_storage.h"
 #include "heartbeat/scheduler.h"
@@ -28,17 +29,23 @@
 namespace firebase {
 namespace heartbeat {
 
+// Gives the user agent in force; called on the scheduler's worker thread
+// each time the job runs.
+using UserAgentSource = std::function<std::string()>;
+
 class HeartbeatController {
  public:
   // Dates kept per user agent.
   static constexpr size_t kMaxDatesPerAgent = 30;
 
   // `app_key` (UTF-8) names the heartbeat file; `logger` and
-  // `date_provider` are not owned and must outlive the controller. Runs on
-  // the creating thread: creates the heartbeat folder and an empty file when
-  // they are missing. No thread is started yet.
+  // `date_provider` are not owned and must outlive the controller;
+  // `user_agent` must be callable from any thread. Runs on the creating
+  // thread: creates the heartbeat folder and an empty file when they are
+  // missing. No thread is started yet.
   HeartbeatController(const std::string& app_key, const Logger& logger,
-                      const DateProvider& date_provider);
+                      const DateProvider& date_provider,
+                      UserAgentSource user_agent);
 
   // Stops the scheduler (waiting for a running job; jobs not yet started
   // are dropped), then releases the storage.
@@ -63,6 +70,7 @@ class HeartbeatController {
   HeartbeatStorage storage_;
   scheduler::Scheduler scheduler_;
   const DateProvider& date_provider_;
+  const UserAgentSource user_agent_;
 };
 
 }  // namespace heartbeat

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/semaphore.h"
+#include "base/semaphore.h"
 #include "heartbeat/heartbeat_test_util.h"
 
 namespace firebase {
@@ -43,6 +42,24 @@ class FakeDateProvider : public DateProvider {
   std::string date_;
 };
 
+// The user agent is whatever the test says it is; the job reads it on the
+// worker thread.
+class FakeUserAgent {
+ public:
+  std::string Get() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return agent_;
+  }
+  void Set(const std::string& agent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    agent_ = agent;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string agent_ = "heartbeat-test/1";
+};
+
 // "2026-01-01" plus `days` (at most 27 per month keeps the arithmetic easy).
 std::string Day(int index) {
   char date[16];
@@ -60,15 +77,12 @@ std::vector<std::string> Days(int first, int count) {
 class HeartbeatControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The user agent is process-wide; every test of this suite sees at
-    // least this entry.
-    App::RegisterLibrary("heartbeat-test", "1");
     key_ = std::string(".controller-") +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     path_ = HeartbeatFolder() + "/heartbeats-" + key_.substr(1);
     RemovePath(path_);
-    controller_ =
-        std::make_unique<HeartbeatController>(key_, logger_, date_provider_);
+    controller_ = std::make_unique<HeartbeatController>(
+        key_, logger_, date_provider_, [this] { return user_agent_.Get(); });
     storage_ = std::make_unique<HeartbeatStorage>(key_, logger_);
   }
   void TearDown() override {
@@ -102,6 +116,7 @@ class HeartbeatControllerTest : public ::testing::Test {
   RecordingLogger recorder_;
   Logger logger_{&recorder_, LogLevel::Verbose};
   FakeDateProvider date_provider_;
+  FakeUserAgent user_agent_;
   std::string key_;
   std::string path_;
   std::unique_ptr<HeartbeatController> controller_;
@@ -113,7 +128,7 @@ TEST_F(HeartbeatControllerTest, FirstRunRecordsTodayUnderTheUserAgent) {
   RunJob("2026-03-09");
   StoredHeartbeats expected;
   expected.last_logged_date = "2026-03-09";
-  expected.dates_by_agent[App::GetUserAgent()] = {"2026-03-09"};
+  expected.dates_by_agent[user_agent_.Get()] = {"2026-03-09"};
   EXPECT_EQ(Stored(), expected);
   EXPECT_THAT(recorder_.messages(), IsEmpty());
 }
@@ -136,13 +151,13 @@ TEST_F(HeartbeatControllerTest, LogsOncePerDayAcrossDays) {
   RunJob("2026-03-08");
   RunJob("2026-03-09");
   RunJob("2026-03-09");
-  EXPECT_THAT(Stored().dates_by_agent[App::GetUserAgent()],
+  EXPECT_THAT(Stored().dates_by_agent[user_agent_.Get()],
               ElementsAre("2026-03-08", "2026-03-09"));
   EXPECT_EQ(Stored().last_logged_date, "2026-03-09");
 }
 
 TEST_F(HeartbeatControllerTest, KeepsThirtyDatesPerAgentDroppingOnlyTheOldest) {
-  const std::string agent = App::GetUserAgent();
+  const std::string agent = user_agent_.Get();
   const struct {
     const char* name;
     int stored_count;
@@ -171,10 +186,10 @@ TEST_F(HeartbeatControllerTest, KeepsThirtyDatesPerAgentDroppingOnlyTheOldest) {
 }
 
 TEST_F(HeartbeatControllerTest, AChangedUserAgentGetsItsOwnEntry) {
-  const std::string first_agent = App::GetUserAgent();
+  const std::string first_agent = user_agent_.Get();
   RunJob("2026-03-08");
-  App::RegisterLibrary("heartbeat-test-changed", "2");
-  const std::string second_agent = App::GetUserAgent();
+  user_agent_.Set("heartbeat-test-changed/2");
+  const std::string second_agent = user_agent_.Get();
   ASSERT_NE(first_agent, second_agent);
   RunJob("2026-03-09");
 
@@ -191,8 +206,8 @@ TEST_F(HeartbeatControllerTest, TakesTheUserAgentWhenTheJobRuns) {
   controller_->scheduler().Schedule([&release] { release.TimedWait(kWaitMs); });
   date_provider_.set_date("2026-03-09");
   controller_->LogHeartbeat();
-  App::RegisterLibrary("heartbeat-test-late", "3");
-  const std::string agent_when_run = App::GetUserAgent();
+  user_agent_.Set("heartbeat-test-late/3");
+  const std::string agent_when_run = user_agent_.Get();
   release.Post();
   WaitForJobs();
   EXPECT_THAT(Stored().dates_by_agent[agent_when_run],
@@ -213,7 +228,7 @@ TEST_F(HeartbeatControllerTest, ADamagedFileIsReplacedByTodaysRecord) {
   RunJob("2026-03-09");
   StoredHeartbeats expected;
   expected.last_logged_date = "2026-03-09";
-  expected.dates_by_agent[App::GetUserAgent()] = {"2026-03-09"};
+  expected.dates_by_agent[user_agent_.Get()] = {"2026-03-09"};
   EXPECT_EQ(Stored(), expected);
 }
 

@@ -6,7 +6,7 @@
 
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/heartbeat_file_generated.h"
-#include "heartbeat/platform_util.h"
+#include "base/platform_util.h"
 
 namespace firebase {
 namespace heartbeat {

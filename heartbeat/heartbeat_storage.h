@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "heartbeat/heartbeat_file.h"
 
 namespace firebase {

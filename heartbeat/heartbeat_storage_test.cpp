@@ -12,7 +12,7 @@
 #include "heartbeat/flatc_fixtures.h"
 #include "heartbeat/heartbeat_file_generated.h"
 #include "heartbeat/heartbeat_test_util.h"
-#include "heartbeat/platform_util.h"
+#include "base/platform_util.h"
 
 namespace firebase {
 namespace heartbeat {

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/callback.h"
-#include "app/mutex.h"
-#include "app/semaphore.h"
+#include "base/callback.h"
+#include "base/mutex.h"
+#include "base/semaphore.h"
 
 namespace firebase {
 namespace scheduler {

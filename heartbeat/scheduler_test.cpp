@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/semaphore.h"
+#include "base/semaphore.h"
 #include "heartbeat/tick_count.h"
 
 namespace firebase {

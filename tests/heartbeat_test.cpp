@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_test_util.h"
+#include "base/testing/files.h"
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "firebase_core/core_firebase_options.h"
 #include "flatbuffers/flatbuffers.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/file_test_util.h"
+#include "base/testing/files.h"
 #include "tests/png_file.h"
 #include "tests/quillet_process.h"
 #include "tests/script_run.h"

@@ -17,10 +17,10 @@
 #include "app/app.h"
 #include "app/app_internal.h"
 #include "app/app_options.h"
-#include "app/logger.h"
-#include "app/semaphore.h"
+#include "base/logger.h"
+#include "base/semaphore.h"
 #include "heartbeat/heartbeat_storage.h"
-#include "heartbeat/platform_util.h"
+#include "base/platform_util.h"
 #include "heartbeat/scheduler.h"
 
 namespace {

@@ -1,8 +1,8 @@
-// Test entry of the app core: the same executable also runs the child
-// scenarios that the logging and lock tests watch from outside.
+// Test entry of executables whose tests run child scenarios: the same
+// executable also runs the scenario that a test asked for in a child.
 #include <gtest/gtest.h>
 
-#include "app/app_test_util.h"
+#include "base/testing/child_scenario.h"
 
 int main(int argc, char** argv) {
   if (firebase::testing::RunChildMainIfAsked(argc, argv)) return 0;

@@ -8,12 +8,12 @@
 // sink only if it passes every logger on its way and the process-wide level.
 //
 // Loggers carry no lock; the sink serialises writing. Any thread may log.
-#ifndef QUILLET_APP_LOGGER_H_
-#define QUILLET_APP_LOGGER_H_
+#ifndef QUILLET_BASE_LOGGER_H_
+#define QUILLET_BASE_LOGGER_H_
 
 #include <cstdarg>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace firebase {
 
@@ -64,4 +64,4 @@ class Logger : public LoggerBase {
 
 }  // namespace firebase
 
-#endif  // QUILLET_APP_LOGGER_H_
+#endif  // QUILLET_BASE_LOGGER_H_

@@ -6,8 +6,8 @@
 // and Lines() restores it and returns what was written. Keep a capture's
 // scope small: a failing EXPECT inside it would print into the capture.
 // Only one capture at a time, on the test's own thread.
-#ifndef QUILLET_APP_LOG_CAPTURE_TEST_UTIL_H_
-#define QUILLET_APP_LOG_CAPTURE_TEST_UTIL_H_
+#ifndef QUILLET_BASE_TESTING_LOG_CAPTURE_H_
+#define QUILLET_BASE_TESTING_LOG_CAPTURE_H_
 
 #include <string>
 #include <vector>
@@ -38,4 +38,4 @@ class LogCapture {
 }  // namespace testing
 }  // namespace firebase
 
-#endif  // QUILLET_APP_LOG_CAPTURE_TEST_UTIL_H_
+#endif  // QUILLET_BASE_TESTING_LOG_CAPTURE_H_

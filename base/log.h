@@ -13,8 +13,8 @@
 // Any thread may log. The logging lock (recursive) serialises filtering,
 // formatting and writing, so code that runs while it is held may log again.
 // Lock order: the logging lock before the platform output lock.
-#ifndef QUILLET_APP_LOG_H_
-#define QUILLET_APP_LOG_H_
+#ifndef QUILLET_BASE_LOG_H_
+#define QUILLET_BASE_LOG_H_
 
 #include <cstdarg>
 
@@ -65,4 +65,4 @@ void PlatformLogMessage(LogLevel level, const char* format, va_list args);
 
 }  // namespace firebase
 
-#endif  // QUILLET_APP_LOG_H_
+#endif  // QUILLET_BASE_LOG_H_

@@ -1,4 +1,4 @@
-#include "heartbeat/platform_util.h"
+#include "base/platform_util.h"
 
 namespace firebase {
 

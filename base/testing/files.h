@@ -1,7 +1,7 @@
 // Test helpers for code that reads files: temporary folders, a scoped
 // working directory and the test data copied beside the test executable.
-#ifndef QUILLET_APP_FILE_TEST_UTIL_H_
-#define QUILLET_APP_FILE_TEST_UTIL_H_
+#ifndef QUILLET_BASE_TESTING_FILES_H_
+#define QUILLET_BASE_TESTING_FILES_H_
 
 #include <filesystem>
 #include <string>
@@ -54,4 +54,4 @@ std::string Utf8Path(const std::filesystem::path& path);
 }  // namespace testing
 }  // namespace firebase
 
-#endif  // QUILLET_APP_FILE_TEST_UTIL_H_
+#endif  // QUILLET_BASE_TESTING_FILES_H_

@@ -1,9 +1,9 @@
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/mutex.h"
+#include "base/mutex.h"
 
 namespace firebase {
 namespace {

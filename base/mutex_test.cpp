@@ -1,4 +1,4 @@
-#include "app/mutex.h"
+#include "base/mutex.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "app/app_test_util.h"
-#include "app/semaphore.h"
+#include "base/testing/child_scenario.h"
+#include "base/semaphore.h"
 
 namespace firebase {
 namespace {

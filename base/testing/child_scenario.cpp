@@ -1,4 +1,4 @@
-#include "app/app_test_util.h"
+#include "base/testing/child_scenario.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // A counting semaphore over a Windows kernel semaphore (maximum count
 // 2147483647). The scheduler's worker sleeps on one and is woken by a post.
 // Any thread may call any operation; the object must outlive every waiter.
-#ifndef QUILLET_APP_SEMAPHORE_H_
-#define QUILLET_APP_SEMAPHORE_H_
+#ifndef QUILLET_BASE_SEMAPHORE_H_
+#define QUILLET_BASE_SEMAPHORE_H_
 
 #include <cstdint>
 
@@ -34,4 +34,4 @@ class Semaphore {
 
 }  // namespace firebase
 
-#endif  // QUILLET_APP_SEMAPHORE_H_
+#endif  // QUILLET_BASE_SEMAPHORE_H_

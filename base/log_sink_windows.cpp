@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/log.h"
-#include "app/mutex.h"
+#include "base/log.h"
+#include "base/mutex.h"
 
 namespace firebase {
 namespace {

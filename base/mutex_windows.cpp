@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/log.h"
-#include "app/mutex.h"
+#include "base/log.h"
+#include "base/mutex.h"
 
 namespace firebase {
 

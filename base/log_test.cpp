@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "base/log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_test_util.h"
-#include "app/logger.h"
+#include "base/testing/child_scenario.h"
+#include "base/logger.h"
 
 namespace firebase {
 namespace {

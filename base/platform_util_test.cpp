@@ -1,4 +1,4 @@
-#include "heartbeat/platform_util.h"
+#include "base/platform_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "heartbeat/heartbeat_test_util.h"
+#include "base/testing/utf8_files.h"
 
 namespace firebase {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::HeartbeatFolder;
 using testing::IsDirectory;
 using ::testing::IsEmpty;
 using testing::LocalAppDataPath;

@@ -1,4 +1,4 @@
-#include "app/log_capture_test_util.h"
+#include "base/testing/log_capture.h"
 
 #include <fcntl.h>
 #include <io.h>

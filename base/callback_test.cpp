@@ -1,4 +1,4 @@
-#include "app/callback.h"
+#include "base/callback.h"
 
 #include <gtest/gtest.h>
 

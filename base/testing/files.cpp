@@ -1,4 +1,4 @@
-#include "app/file_test_util.h"
+#include "base/testing/files.h"
 
 #include <process.h>
 #include <windows.h>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "heartbeat/platform_util.h"
+#include "base/platform_util.h"
 
 namespace firebase {
 namespace {

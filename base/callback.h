@@ -2,8 +2,8 @@
 // it. The scheduler holds callbacks through shared pointers and runs them on
 // its worker thread, so a callback may run on another thread than the one
 // that created it, and lives until the last reference to it goes.
-#ifndef QUILLET_APP_CALLBACK_H_
-#define QUILLET_APP_CALLBACK_H_
+#ifndef QUILLET_BASE_CALLBACK_H_
+#define QUILLET_BASE_CALLBACK_H_
 
 #include <functional>
 #include <utility>
@@ -34,4 +34,4 @@ class CallbackStdFunction : public Callback {
 }  // namespace callback
 }  // namespace firebase
 
-#endif  // QUILLET_APP_CALLBACK_H_
+#endif  // QUILLET_BASE_CALLBACK_H_

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/semaphore.h"
+#include "base/semaphore.h"
 
 namespace firebase {
 

@@ -8,8 +8,8 @@
 // acquired the lock, and a failed wait is an assertion that ends the process.
 //
 // Take locks through MutexLock scopes. Any thread may use either class.
-#ifndef QUILLET_APP_MUTEX_H_
-#define QUILLET_APP_MUTEX_H_
+#ifndef QUILLET_BASE_MUTEX_H_
+#define QUILLET_BASE_MUTEX_H_
 
 namespace firebase {
 
@@ -54,4 +54,4 @@ class MutexLock {
 
 }  // namespace firebase
 
-#endif  // QUILLET_APP_MUTEX_H_
+#endif  // QUILLET_BASE_MUTEX_H_

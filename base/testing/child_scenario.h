@@ -1,8 +1,8 @@
 // Test helpers of the app core: running scenarios in a child process that
 // the test watches as a debugger, so that its standard output, its debugger
 // output and its exit are observed for real.
-#ifndef QUILLET_APP_APP_TEST_UTIL_H_
-#define QUILLET_APP_APP_TEST_UTIL_H_
+#ifndef QUILLET_BASE_TESTING_CHILD_SCENARIO_H_
+#define QUILLET_BASE_TESTING_CHILD_SCENARIO_H_
 
 #include <functional>
 #include <string>
@@ -41,4 +41,4 @@ ChildOutput RunChildScenario(const std::string& name);
 }  // namespace testing
 }  // namespace firebase
 
-#endif  // QUILLET_APP_APP_TEST_UTIL_H_
+#endif  // QUILLET_BASE_TESTING_CHILD_SCENARIO_H_

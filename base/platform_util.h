@@ -9,8 +9,8 @@
 // Failures give an empty (or false) result. Where a function takes an error
 // text (optional, may be null) it writes one message there on failure and
 // leaves it untouched on success. Nothing here logs or throws.
-#ifndef QUILLET_HEARTBEAT_PLATFORM_UTIL_H_
-#define QUILLET_HEARTBEAT_PLATFORM_UTIL_H_
+#ifndef QUILLET_BASE_PLATFORM_UTIL_H_
+#define QUILLET_BASE_PLATFORM_UTIL_H_
 
 #include <cstddef>
 #include <string>
@@ -51,4 +51,4 @@ std::vector<std::string> SplitString(const std::string& input, char delimiter);
 
 }  // namespace firebase
 
-#endif  // QUILLET_HEARTBEAT_PLATFORM_UTIL_H_
+#endif  // QUILLET_BASE_PLATFORM_UTIL_H_
