@@ -1,0 +1,239 @@
+// Channel round trip through the embedding: the application thread sends a
+// 400-byte message that a trivial host handler (installed through the
+// client wrapper, as the firebase_core channels are) answers with the same
+// bytes, 20000 times after a warm-up. The floor, measured in the same run,
+// is a bare hop of the same shape without the embedding: a thread posts a
+// message to the main thread's window and waits for an event that the
+// window procedure sets. Prints the median, 99th percentile and throughput
+// of both, and the scripted application's own cost per message (reading a
+// script, parsing it and writing replies, with an engine that answers at
+// once), so that end-to-end figures can be told apart. The target: median
+// round trip at most 1.5 times the floor's; the verdict comes last.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/win/unique_resource.h"
+#include "bench/latency/latency_protocol.h"
+#include "dart_app/channel_script.h"
+#include "embedding/windows/engine_project.h"
+#include "embedding/windows/flutter_view_controller.h"
+
+namespace {
+
+using quillet::win::UniqueHandle;
+using namespace quillet_bench;
+
+constexpr double kTargetRatio = 1.5;
+constexpr UINT kHopMessage = WM_APP + 1;
+constexpr UINT kHopsDone = WM_APP + 2;
+constexpr wchar_t kWindowClass[] = L"QuilletLatencyBench";
+
+double g_us_per_tick = 0;
+
+struct Figures {
+  double median_us = 0;
+  double p99_us = 0;
+  double per_second = 0;
+};
+
+Figures Summarise(std::vector<int64_t> ticks) {
+  Figures figures;
+  if (ticks.empty()) return figures;
+  int64_t total = 0;
+  for (int64_t t : ticks) total += t;
+  std::sort(ticks.begin(), ticks.end());
+  figures.median_us = ticks[ticks.size() / 2] * g_us_per_tick;
+  figures.p99_us = ticks[(ticks.size() * 99) / 100] * g_us_per_tick;
+  figures.per_second = ticks.size() / (total * g_us_per_tick / 1e6);
+  return figures;
+}
+
+void Print(const char* label, const Figures& figures) {
+  std::printf("%-34s median %7.2f us   p99 %8.2f us   %9.0f round trips/s\n",
+              label, figures.median_us, figures.p99_us, figures.per_second);
+}
+
+// The main thread's window: sets the hop event, and ends the loop when the
+// hops are done or when the application closes it.
+HANDLE g_hop_event = nullptr;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
+                            LPARAM lparam) {
+  switch (message) {
+    case kHopMessage:
+      SetEvent(g_hop_event);
+      return 0;
+    case kHopsDone:
+    case WM_CLOSE:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void RunMessageLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// The floor: the same number of posted hops with an event back.
+std::vector<int64_t> MeasureFloor(HWND window) {
+  UniqueHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  g_hop_event = event.get();
+  std::vector<int64_t> ticks;
+  ticks.reserve(kRounds);
+  std::thread sender([&] {
+    LARGE_INTEGER start, end;
+    for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {
+      QueryPerformanceCounter(&start);
+      PostMessageW(window, kHopMessage, 0, 0);
+      WaitForSingleObject(event.get(), INFINITE);
+      QueryPerformanceCounter(&end);
+      if (round >= kWarmUpRounds) ticks.push_back(end.QuadPart - start.QuadPart);
+    }
+    PostMessageW(window, kHopsDone, 0, 0);
+  });
+  RunMessageLoop();
+  sender.join();
+  g_hop_event = nullptr;
+  return ticks;
+}
+
+// The embedding: the application in latency_data/app.so sends, a handler
+// installed through the client wrapper echoes.
+std::vector<int64_t> MeasureEmbedding(HWND window, bool* ok) {
+  std::vector<int64_t> ticks;
+  flutter::FlutterViewController controller(400, 300,
+                                            flutter::EngineProject(L"latency_data"));
+  if (controller.engine() == nullptr || controller.view() == nullptr) {
+    *ok = false;
+    return ticks;
+  }
+  SetParent(controller.view()->GetNativeWindow(), window);
+  flutter::BinaryMessenger* messenger = controller.engine()->messenger();
+  messenger->SetMessageHandler(
+      kEchoChannel, [](const uint8_t* message, size_t size,
+                       flutter::BinaryReply reply) { reply(message, size); });
+  messenger->SetMessageHandler(
+      kResultsChannel, [&ticks](const uint8_t* message, size_t size,
+                                flutter::BinaryReply reply) {
+        ticks.resize(size / sizeof(int64_t));
+        if (size > 0) std::memcpy(ticks.data(), message, ticks.size() * 8);
+        reply(nullptr, 0);
+      });
+  RunMessageLoop();  // until the application closes the window
+  *ok = ticks.size() == static_cast<size_t>(kRounds);
+  return ticks;
+}
+
+// ---- The scripted application's own cost ----
+
+QuilletSendResult AnswerAtOnce(void*, const char*, const uint8_t* message,
+                               size_t size, QuilletReplyReceiver receiver,
+                               void* user_data) {
+  receiver(message, size, user_data);
+  return kQuilletSendReplied;
+}
+
+// Microseconds per message to read a script of kRounds messages from a
+// file, parse it and write the replies file, with no engine in the way.
+double MeasureScriptedCost() {
+  static const char kHex[] = "0123456789abcdef";
+  std::string line = std::string(kEchoChannel) + " ";
+  for (size_t i = 0; i < kMessageBytes; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(i * 31 + 7);
+    line += kHex[byte >> 4];
+    line += kHex[byte & 15];
+  }
+  line += "\n";
+  std::string script;
+  for (int i = 0; i < kRounds; ++i) script += line;
+
+  wchar_t folder[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, folder);
+  const std::wstring script_path = std::wstring(folder) + L"quillet-latency-script.txt";
+  const std::wstring replies_path = std::wstring(folder) + L"quillet-latency-replies.txt";
+  FILE* out = _wfopen(script_path.c_str(), L"wb");
+  if (out == nullptr) return 0;
+  std::fwrite(script.data(), 1, script.size(), out);
+  std::fclose(out);
+
+  QuilletEngineApi engine{};
+  engine.struct_size = sizeof(engine);
+  engine.send_message = AnswerAtOnce;
+
+  LARGE_INTEGER start, end;
+  QueryPerformanceCounter(&start);
+  std::string text;
+  FILE* in = _wfopen(script_path.c_str(), L"rb");
+  if (in != nullptr) {
+    char chunk[65536];
+    size_t read;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), in)) > 0) text.append(chunk, read);
+    std::fclose(in);
+  }
+  std::vector<dart_app::ScriptStep> steps;
+  std::string error;
+  bool ok = dart_app::ParseChannelScript(text, &steps, &error);
+  FILE* replies = _wfopen(replies_path.c_str(), L"wb");
+  ok = ok && replies != nullptr &&
+       dart_app::RunChannelScript(&engine, steps, replies);
+  if (replies != nullptr) std::fclose(replies);
+  QueryPerformanceCounter(&end);
+  DeleteFileW(script_path.c_str());
+  DeleteFileW(replies_path.c_str());
+  if (!ok || steps.size() != static_cast<size_t>(kRounds)) return 0;
+  return (end.QuadPart - start.QuadPart) * g_us_per_tick / kRounds;
+}
+
+}  // namespace
+
+int main() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  g_us_per_tick = 1e6 / static_cast<double>(frequency.QuadPart);
+
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = kWindowClass;
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowExW(0, kWindowClass, L"latency", WS_OVERLAPPEDWINDOW,
+                                0, 0, 400, 300, nullptr, nullptr,
+                                window_class.hInstance, nullptr);
+  if (window == nullptr) {
+    std::printf("latency_bench: could not create the window\n");
+    return 1;
+  }
+
+  std::printf("channel round trip, %zu-byte message, %d rounds after %d warm-up\n",
+              kMessageBytes, kRounds, kWarmUpRounds);
+  const Figures floor = Summarise(MeasureFloor(window));
+  Print("floor (post + event)", floor);
+  bool ok = true;
+  const Figures embedding = Summarise(MeasureEmbedding(window, &ok));
+  DestroyWindow(window);
+  if (!ok) {
+    std::printf("latency_bench: the application did not report its timings\n");
+    return 1;
+  }
+  Print("embedding (send + echo handler)", embedding);
+  const double scripted_us = MeasureScriptedCost();
+  std::printf("%-34s %7.2f us per message (script read, parsed, replies written)\n",
+              "scripted application's own cost", scripted_us);
+
+  const double ratio = embedding.median_us / floor.median_us;
+  std::printf("verdict: median round trip %.2fx the floor (target at most %.1fx): %s\n",
+              ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+  return 0;
+}
