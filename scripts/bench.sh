@@ -10,7 +10,8 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  for exe in "$build"/bench/*.exe; do
+  # Benchmarks are named *_bench; the other programs there are their helpers.
+  for exe in "$build"/bench/*_bench.exe; do
     [ -e "$exe" ] && names+=("$(basename "$exe" .exe)")
   done
 fi

@@ -213,5 +213,7 @@ bool Report(const char* name, const EncodableValue& ours_value,
 int main() {
   bool met = Report("initializeApp message", OurRequest(), JsonRequest());
   met = Report("initializeApp reply", OurReply(), JsonReply()) && met;
+  std::printf("verdict: encode plus decode at most 0.70x CBOR's for both: %s\n",
+              met ? "met" : "NOT met");
   return met ? 0 : 1;
 }

@@ -142,5 +142,16 @@ int main() {
   std::printf("job / create (medians): %.2f\n", job.median / create.median);
   std::printf("job less reference (medians): %.1f us\n",
               job.median - empty.median);
+  // Create's own work (options, registry, logger) should be small beside
+  // the two parts that touch the system, and the file rewrite must not
+  // happen on the calling thread at all.
+  const double parts = Summarise(storage_us).median +
+                       Summarise(first_schedule_us).median;
+  const double limit = 1.5;
+  std::printf(
+      "verdict: App::Create at most %.1fx its storage set-up plus first "
+      "Schedule (%.2fx): %s\n",
+      limit, create.median / parts,
+      create.median <= limit * parts ? "met" : "NOT met");
   return 0;
 }
