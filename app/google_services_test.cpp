@@ -4,14 +4,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/testing/files.h"
 #include "flatbuffers/idl.h"
 
 namespace firebase {
 namespace fbs {
 namespace {
+
+using firebase::testing::TestDataPath;
+
+// The build embeds the file itself: nothing lost, added or re-encoded.
+TEST(GoogleServicesSchema, EmbeddedTextIsTheSchemaFile) {
+  std::ifstream file(TestDataPath("google_services.fbs"), std::ios::binary);
+  ASSERT_TRUE(file.is_open());
+  const std::string text((std::istreambuf_iterator<char>(file)),
+                         std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(std::string(kGoogleServicesSchema), text);
+}
 
 std::string TypeText(const flatbuffers::Type& type) {
   switch (type.base_type) {
@@ -29,13 +45,14 @@ std::string TypeText(const flatbuffers::Type& type) {
 }
 
 // The format as the app core reads it: every table and field, in order,
-// with the vtable offset that the hand-written views use.
-TEST(GoogleServicesSchema, DeclaresTheTablesTheViewsRead) {
+// with the vtable offset that the generated readers use, so that the text
+// the parser reads and the readers flatc made describe the same buffers.
+TEST(GoogleServicesSchema, DeclaresTheTablesTheReadersRead) {
   struct Field {
     const char* table;
     const char* name;
     const char* type;
-    flatbuffers::voffset_t view_offset;
+    flatbuffers::voffset_t reader_offset;
   };
   const Field fields[] = {
       {"ProjectInfo", "project_number", "string",
@@ -104,17 +121,17 @@ TEST(GoogleServicesSchema, DeclaresTheTablesTheViewsRead) {
                               std::to_string(field->value.offset));
     }
   }
-  std::vector<std::string> view_fields;
+  std::vector<std::string> reader_fields;
   for (const Field& field : fields) {
-    view_fields.push_back(std::string(field.table) + "." + field.name + ": " +
-                          field.type + " @" +
-                          std::to_string(field.view_offset));
+    reader_fields.push_back(std::string(field.table) + "." + field.name + ": " +
+                            field.type + " @" +
+                            std::to_string(field.reader_offset));
   }
   // Declaration order of the tables differs from the rows only where the
   // schema must declare a table before use; compare as sorted lists.
   std::sort(schema_fields.begin(), schema_fields.end());
-  std::sort(view_fields.begin(), view_fields.end());
-  EXPECT_EQ(schema_fields, view_fields);
+  std::sort(reader_fields.begin(), reader_fields.end());
+  EXPECT_EQ(schema_fields, reader_fields);
 }
 
 // Builds the buffer of a configuration as the app core does.
@@ -157,6 +174,34 @@ TEST(GoogleServicesVerifier, AcceptsWhatTheParserBuildsAndReadsItBack) {
                "UA-TRACKING");
 }
 
+// Real configuration files build buffers that the generated verifier
+// accepts and the readers walk down to every client's package name.
+TEST(GoogleServicesVerifier, AcceptsEveryFixture) {
+  size_t checked = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(TestDataPath("google-services"))) {
+    if (entry.path().extension() != ".json") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    std::vector<uint8_t> buffer = BuildBuffer(json.c_str());
+    ASSERT_TRUE(VerifyGoogleServicesBuffer(buffer.data(), buffer.size()));
+    const GoogleServices* root = GetGoogleServices(buffer.data());
+    EXPECT_NE(root->project_info(), nullptr);
+    ASSERT_NE(root->client(), nullptr);
+    EXPECT_GT(root->client()->size(), 0u);
+    for (const Client* client : *root->client()) {
+      ASSERT_NE(client->client_info(), nullptr);
+      ASSERT_NE(client->client_info()->android_client_info(), nullptr);
+      EXPECT_NE(client->client_info()->android_client_info()->package_name(),
+                nullptr);
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
+}
+
 TEST(GoogleServicesVerifier, RejectsDamageAtTheDeepestString) {
   std::vector<uint8_t> buffer = BuildBuffer(kDeepConfig);
   // The length word in front of the tracking id, six tables below the root.
@@ -183,7 +228,7 @@ TEST(GoogleServicesVerifier, RejectsTruncatedAndDamagedBuffers) {
         << "size " << size;
   }
   // Any single damaged byte either still verifies (it held data) or is
-  // rejected; the views may read only what verified.
+  // rejected; the readers may touch only what verified.
   for (size_t i = 0; i < buffer.size(); ++i) {
     for (uint8_t value : {uint8_t{0x00}, uint8_t{0x7f}, uint8_t{0xff}}) {
       std::vector<uint8_t> damaged = buffer;

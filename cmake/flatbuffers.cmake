@@ -31,3 +31,21 @@ function(quillet_flatc_header out schema)
     COMMENT "flatc ${schema}")
   set(${out} ${header} PARENT_SCOPE)
 endfunction()
+
+# quillet_flatc_schema_text(<out-var> <schema> <namespace> <symbol>):
+# generates <schema>_text.cpp in the current binary folder, defining
+# `const char <namespace>::<symbol>[]` as the schema's bytes and a NUL, for
+# flatbuffers' JSON parser at run time; returns its path.
+function(quillet_flatc_schema_text out schema namespace symbol)
+  get_filename_component(name ${schema} NAME_WE)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}_text.cpp)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_text.cmake)
+  add_custom_command(OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/${schema}
+            -DOUTPUT=${source} -DNAMESPACE=${namespace} -DSYMBOL=${symbol}
+            -P ${script}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${schema} ${script}
+    COMMENT "Embedding ${schema}"
+    VERBATIM)
+  set(${out} ${source} PARENT_SCOPE)
+endfunction()
