@@ -1,10 +1,10 @@
 #include "firebase_core/firebase_core_plugin.h"
 
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
+#include "app/app.h"
 #include "firebase_core/firebase_plugin_registry.h"
 
 namespace firebase_core_windows {
@@ -81,12 +81,10 @@ CoreFirebaseOptions CoreOptionsFromAppOptions(
   return core_options;
 }
 
-void FirebaseCorePlugin::RegisterWithRegistrar(
-    flutter::PluginRegistrarWindows* registrar) {
-  auto plugin = std::make_unique<FirebaseCorePlugin>();
-  FirebaseCoreHostApi::SetUp(registrar->messenger(), plugin.get());
-  FirebaseAppHostApi::SetUp(registrar->messenger(), plugin.get());
-  registrar->AddPlugin(std::move(plugin));
+void FirebaseCorePlugin::Attach(flutter::BinaryMessenger* messenger,
+                                FirebaseCorePlugin* plugin) {
+  FirebaseCoreHostApi::SetUp(messenger, plugin);
+  FirebaseAppHostApi::SetUp(messenger, plugin);
   firebase::App::RegisterLibrary(kLibraryName, kLibraryVersion);
 }
 

@@ -4,9 +4,12 @@
 // and the constants of other FlutterFire plugins, and answers the per-app
 // setters and delete with plain success (they change nothing).
 //
-// The registrar that RegisterWithRegistrar hands it to owns it; apps belong
-// to the app core and outlive it. Everything runs on the platform thread;
-// the plugin takes no locks (the app core locks its own registries).
+// This is the plugin's portable part, over the client wrapper's messenger
+// alone; its registration with the Windows embedding (the registrar that
+// owns it, and the functions the executable exports) is in
+// firebase_core_plugin_c_api.h. Apps belong to the app core and outlive the
+// plugin. Everything runs on the platform thread; the plugin takes no locks
+// (the app core locks its own registries).
 //
 // Answers chosen for what the channels leave open:
 // - InitializeApp with options that lack a required value no configuration
@@ -21,9 +24,9 @@
 #include <optional>
 #include <string>
 
-#include "app/app.h"
 #include "app/app_options.h"
-#include "embedding/windows/plugin_registrar_windows.h"
+#include "embedding/wrapper/binary_messenger.h"
+#include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/firebase_app_host_api.h"
@@ -41,14 +44,15 @@ constexpr char kNoOptionsResourceErrorCode[] = "no-options-resource";
 constexpr char kLibraryName[] = "flutter-fire-core";
 constexpr char kLibraryVersion[] = "4.7.0";
 
-class FirebaseCorePlugin : public flutter::Plugin,
-                           public FirebaseCoreHostApi,
+class FirebaseCorePlugin : public FirebaseCoreHostApi,
                            public FirebaseAppHostApi {
  public:
-  // Creates the plugin, installs the six channel handlers on the registrar's
-  // messenger, hands the plugin to the registrar and registers
-  // "flutter-fire-core" 4.7.0 with the app core.
-  static void RegisterWithRegistrar(flutter::PluginRegistrarWindows* registrar);
+  // Installs the six channel handlers on `messenger`, served by `plugin`,
+  // and registers "flutter-fire-core" 4.7.0 with the app core. The handlers
+  // keep `plugin` as a raw pointer: the caller keeps it alive while they
+  // are installed.
+  static void Attach(flutter::BinaryMessenger* messenger,
+                     FirebaseCorePlugin* plugin);
 
   FirebaseCorePlugin() = default;
   ~FirebaseCorePlugin() override = default;

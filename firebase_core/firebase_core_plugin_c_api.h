@@ -8,7 +8,9 @@
 // must be built against the same C++ runtime as the executable. A library
 // links against the executable's import library (libQuillet.dll.a).
 //
-// Both run on the platform thread.
+// Both run on the platform thread. This is the plugin's Windows part, built
+// with the Windows client wrapper over flutter_windows.dll; the plugin
+// itself is in firebase_core_plugin.h.
 #ifndef QUILLET_FIREBASE_CORE_FIREBASE_CORE_PLUGIN_C_API_H_
 #define QUILLET_FIREBASE_CORE_FIREBASE_CORE_PLUGIN_C_API_H_
 
@@ -23,8 +25,9 @@
 #define QUILLET_FIREBASE_CORE_PLUGIN_EXPORT __declspec(dllimport)
 #endif
 
-// Registers the firebase_core plugin with the registrar object that the
-// client wrapper keeps for `registrar` (creating it on first use).
+// Creates the firebase_core plugin, attaches it to the messenger of the
+// registrar object that the client wrapper keeps for `registrar` (creating
+// it on first use) and hands it to that object, which owns it from then on.
 QUILLET_FIREBASE_CORE_PLUGIN_EXPORT void
 FirebaseCorePluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);

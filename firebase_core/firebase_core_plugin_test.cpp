@@ -1,7 +1,7 @@
 // The firebase_core plugin end to end from channel bytes to the app core and
 // back: messages are encoded with the channels' codec, delivered through a
 // test messenger to the handlers the plugin installs, and the replies are
-// decoded again.
+// decoded again. No embedding takes part.
 #include "firebase_core/firebase_core_plugin.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +16,7 @@
 #include "base/testing/files.h"
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "embedding/wrapper/testing/test_binary_messenger.h"
-#include "firebase_core/firebase_core_plugin_c_api.h"
+#include "firebase_core/firebase_plugin_registry.h"
 #include "firebase_core/pigeon_codec.h"
 
 namespace firebase_core_windows {
@@ -53,10 +53,7 @@ CoreFirebaseOptions Options(const std::string& api_key,
 // The plugin on a test messenger, driven with encoded messages.
 class PluginChannels {
  public:
-  PluginChannels() {
-    FirebaseCoreHostApi::SetUp(&messenger_, &plugin_);
-    FirebaseAppHostApi::SetUp(&messenger_, &plugin_);
-  }
+  PluginChannels() { FirebaseCorePlugin::Attach(&messenger_, &plugin_); }
 
   // Delivers `message` on `channel` and decodes the one reply.
   EncodableValue Call(const std::string& channel,
@@ -140,7 +137,8 @@ class FirebaseCorePluginTest : public ::testing::Test {
 [[noreturn]] void InitializeCoreOnAFreshProcess() {
   PluginChannels channels;
   FakeFirebasePlugin plugin("p");
-  RegisterFlutterFirebasePlugin("plugins.flutter.io/p", &plugin);
+  FirebasePluginRegistry::GetInstance().Register("plugins.flutter.io/p",
+                                                 &plugin);
 
   // No apps: an empty list inside the success list, and nobody told.
   bool ok = channels.InitializeCore().empty() && plugin.reinitialized == 0;
@@ -160,8 +158,10 @@ class FirebaseCorePluginTest : public ::testing::Test {
   PluginChannels channels;
   FakeFirebasePlugin first("first");
   FakeFirebasePlugin second("second");
-  RegisterFlutterFirebasePlugin("plugins.flutter.io/x", &first);
-  RegisterFlutterFirebasePlugin("plugins.flutter.io/x", &second);
+  FirebasePluginRegistry::GetInstance().Register("plugins.flutter.io/x",
+                                                 &first);
+  FirebasePluginRegistry::GetInstance().Register("plugins.flutter.io/x",
+                                                 &second);
   CoreInitializeResponse response =
       channels.InitializeApp("constants", Options("k", "i", "s", "p"));
   const EncodableMap expected{
@@ -181,6 +181,11 @@ TEST_F(FirebaseCorePluginTest,
 TEST_F(FirebaseCorePluginTest, PluginConstantsAppearOncePerChannelName) {
   EXPECT_EXIT(ConstantsOfTheLastPluginPerChannelName(),
               ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FirebaseCorePluginTest, AttachingRegistersTheLibraryForTheUserAgent) {
+  EXPECT_THAT(firebase::App::GetUserAgent(),
+              ::testing::HasSubstr("flutter-fire-core/4.7.0"));
 }
 
 TEST_F(FirebaseCorePluginTest, TrackingIdIsStoredButNotReported) {
