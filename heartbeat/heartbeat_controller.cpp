@@ -14,6 +14,15 @@ HeartbeatController::HeartbeatController(const std::string& app_key,
       date_provider_(date_provider),
       user_agent_(std::move(user_agent)) {}
 
+HeartbeatController::HeartbeatController(const std::string& app_key,
+                                         const std::string& folder_utf8,
+                                         const Logger& logger,
+                                         const DateProvider& date_provider,
+                                         UserAgentSource user_agent)
+    : storage_(app_key, folder_utf8, logger),
+      date_provider_(date_provider),
+      user_agent_(std::move(user_agent)) {}
+
 void HeartbeatController::LogHeartbeat() {
   scheduler_.Schedule([this] { LogHeartbeatJob(); }, 0);
 }

@@ -9,11 +9,11 @@
 // All storage calls run in jobs on that one thread and need no lock.
 //
 // The job: take the user agent (from the source the app core hands in, which
-// reads it under the app registry lock) and today's date; read the file (stop if that fails); stop if a
-// heartbeat is on record for today or a later date; otherwise record today
-// as the last logged date, append it to the user agent's dates (keeping the
-// 30 most recent), and rewrite the file. The controller logs nothing itself;
-// the storage logs its failures on the app's logger.
+// reads it under the app registry lock) and today's date; read the file (stop
+// if that fails); stop if a heartbeat is on record for today or a later date;
+// otherwise record today as the last logged date, append it to the user agent's
+// dates (keeping the 30 most recent), and rewrite the file. The controller logs
+// nothing itself; the storage logs its failures on the app's logger.
 #ifndef QUILLET_HEARTBEAT_HEARTBEAT_CONTROLLER_H_
 #define QUILLET_HEARTBEAT_HEARTBEAT_CONTROLLER_H_
 
@@ -44,6 +44,12 @@ class HeartbeatController {
   // thread: creates the heartbeat folder and an empty file when they are
   // missing. No thread is started yet.
   HeartbeatController(const std::string& app_key, const Logger& logger,
+                      const DateProvider& date_provider,
+                      UserAgentSource user_agent);
+  // The same with the heartbeat file in `folder_utf8`, through the storage's
+  // folder seam: for tests.
+  HeartbeatController(const std::string& app_key,
+                      const std::string& folder_utf8, const Logger& logger,
                       const DateProvider& date_provider,
                       UserAgentSource user_agent);
 

@@ -75,6 +75,14 @@ std::string SanitiseKey(const std::string& app_key) {
   return std::regex_replace(app_key, *kRemovable, "");
 }
 
+// The UTF-16 path of the file of `app_key` in `folder_utf8`.
+std::wstring FilePathIn(const std::string& folder_utf8,
+                        const std::string& app_key) {
+  const std::string path_utf8 =
+      folder_utf8 + "/" + kFilePrefix + SanitiseKey(app_key);
+  return DecodeUtf8Strictly(path_utf8).value_or(std::wstring());
+}
+
 std::string String(const flatbuffers::String* text) {
   return text == nullptr ? std::string() : text->str();
 }
@@ -83,9 +91,15 @@ std::string String(const flatbuffers::String* text) {
 
 HeartbeatStorage::HeartbeatStorage(const std::string& app_key,
                                    const Logger& logger)
-    : path_(MakeFilePath(app_key, logger)),
-      logger_(logger),
-      writer_(&internal::WriteToFile) {
+    : HeartbeatStorage(MakeFilePath(app_key, logger), logger) {}
+
+HeartbeatStorage::HeartbeatStorage(const std::string& app_key,
+                                   const std::string& folder_utf8,
+                                   const Logger& logger)
+    : HeartbeatStorage(MakeFilePath(app_key, folder_utf8, logger), logger) {}
+
+HeartbeatStorage::HeartbeatStorage(std::wstring path, const Logger& logger)
+    : path_(std::move(path)), logger_(logger), writer_(&internal::WriteToFile) {
   if (!internal::TouchFile(path_)) {
     logger_.LogError("Unable to open '%s'.", PathForLog().c_str());
   }
@@ -100,9 +114,18 @@ std::wstring HeartbeatStorage::MakeFilePath(const std::string& app_key,
     return std::wstring();
   }
   if (folder.empty()) return std::wstring();
-  const std::string path_utf8 =
-      folder + "/" + kFilePrefix + SanitiseKey(app_key);
-  return DecodeUtf8Strictly(path_utf8).value_or(std::wstring());
+  return FilePathIn(folder, app_key);
+}
+
+std::wstring HeartbeatStorage::MakeFilePath(const std::string& app_key,
+                                            const std::string& folder_utf8,
+                                            const Logger& logger) {
+  std::string error;
+  if (!MakeDirectory(Utf8ToNative(folder_utf8), &error)) {
+    logger.LogError("%s", error.c_str());
+    return std::wstring();
+  }
+  return FilePathIn(folder_utf8, app_key);
 }
 
 bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {

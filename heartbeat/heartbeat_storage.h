@@ -4,7 +4,8 @@
 // agent, the dates on which a heartbeat was logged. HeartbeatStorage keeps
 // it in one flatbuffers file, "heartbeats-" followed by the sanitised app
 // key, in the folder firebase-heartbeat under the user's local
-// application-data folder (see heartbeat_file.fbs for the layout). It reads
+// application-data folder (see heartbeat_file.fbs for the layout); tests
+// give it a folder of their own instead. It reads
 // the file whole and replaces it whole: a new file is written beside the old
 // one and moved over it, so a reader sees either the old or the new record,
 // never a half-written one. A missing directory location, a damaged or a
@@ -53,6 +54,12 @@ class HeartbeatStorage {
   // logged ("Unable to open '%s'."); the object is usable all the same.
   HeartbeatStorage(const std::string& app_key, const Logger& logger);
 
+  // The same with the file in `folder_utf8` instead of the heartbeat folder:
+  // the seam that keeps tests away from the user's folder. The folder is
+  // created when missing (its parent must exist).
+  HeartbeatStorage(const std::string& app_key, const std::string& folder_utf8,
+                   const Logger& logger);
+
   HeartbeatStorage(const HeartbeatStorage&) = delete;
   HeartbeatStorage& operator=(const HeartbeatStorage&) = delete;
 
@@ -62,6 +69,10 @@ class HeartbeatStorage {
   // folder could be found or created (the reason is logged on `logger`) or
   // when the joined path is not valid UTF-8.
   static std::wstring MakeFilePath(const std::string& app_key,
+                                   const Logger& logger);
+  // The same in `folder_utf8`, creating that folder if needed.
+  static std::wstring MakeFilePath(const std::string& app_key,
+                                   const std::string& folder_utf8,
                                    const Logger& logger);
 
   // Fills `heartbeats` from the file and returns true when the file could be
@@ -84,6 +95,10 @@ class HeartbeatStorage {
   }
 
  private:
+  // Takes the file at `path` (made by MakeFilePath), creating it empty when
+  // missing.
+  HeartbeatStorage(std::wstring path, const Logger& logger);
+
   // Turns a verified buffer into a record.
   static StoredHeartbeats ParseBuffer(const uint8_t* data, size_t size);
   // The finished buffer of `heartbeats`.
