@@ -2,12 +2,18 @@
 
 namespace quillet {
 namespace win {
+namespace {
+
+// The longest path Windows has: 32 767 units and the terminating NUL.
+constexpr DWORD kLongestPathUnits = 32768;
+
+}  // namespace
 
 std::wstring ModulePath(HMODULE module) {
-  std::wstring path(MAX_PATH, L'\0');
-  // A 32 767-unit path is the longest Windows has; stop growing after it.
-  while (path.size() <= 32768) {
-    const DWORD size = static_cast<DWORD>(path.size());
+  std::wstring path;
+  DWORD size = MAX_PATH;
+  for (;;) {
+    path.resize(size);
     const DWORD length = GetModuleFileNameW(module, path.data(), size);
     if (length == 0) return std::wstring();
     // A cut path fills the buffer exactly (and sets
@@ -16,9 +22,11 @@ std::wstring ModulePath(HMODULE module) {
       path.resize(length);
       return path;
     }
-    path.resize(path.size() * 2);
+    if (size >= kLongestPathUnits) return std::wstring();
+    // The last step is capped rather than doubled past the longest path, so
+    // that a buffer of exactly that size is always tried.
+    size = size * 2 < kLongestPathUnits ? size * 2 : kLongestPathUnits;
   }
-  return std::wstring();
 }
 
 std::wstring ExecutableFolder() {

@@ -49,13 +49,12 @@ class UniqueResource {
   explicit operator bool() const noexcept { return is_valid(); }
 
   // Gives up ownership without releasing; the owner is empty afterwards.
-  Type release() noexcept {
-    return std::exchange(value_, Traits::Invalid());
-  }
-  // Releases what was owned and takes `value` instead.
+  Type release() noexcept { return std::exchange(value_, Traits::Invalid()); }
+  // Releases what was owned and takes `value` instead. Resetting to the
+  // value already owned keeps it open.
   void reset(Type value = Traits::Invalid()) noexcept {
     Type old = std::exchange(value_, value);
-    if (old != Traits::Invalid()) Traits::Close(old);
+    if (old != Traits::Invalid() && old != value) Traits::Close(old);
   }
   // For calls that hand a new resource back through an out-parameter:
   // releases what was owned and returns the address to fill.
@@ -222,7 +221,8 @@ class ScopedPaint {
 };
 
 // Selects `object` into `dc` and selects the previous object back when it
-// goes, so that a GDI object owner can delete what it holds.
+// goes, so that a GDI object owner can delete what it holds. Not for
+// regions: their SelectObject returns a region kind, not the previous object.
 class ScopedSelectObject {
  public:
   ScopedSelectObject(HDC dc, HGDIOBJ object) noexcept

@@ -6,7 +6,10 @@
 //              byte sequence, an unpaired surrogate) and returns nothing;
 //   ...Lossy:  substitutes U+FFFD for every such sequence, never fails on
 //              content (only on input too long for the system, > INT_MAX).
-// Empty input converts to empty output under both. Stateless; any thread.
+// Empty input converts to empty output under both. On failure the thread's
+// last-error code says why (ERROR_NO_UNICODE_TRANSLATION for content a
+// Strict conversion refuses, ERROR_INVALID_PARAMETER for input over INT_MAX
+// units). Stateless; any thread.
 #ifndef QUILLET_BASE_WIN_UTF16_H_
 #define QUILLET_BASE_WIN_UTF16_H_
 
