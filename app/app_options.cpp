@@ -136,7 +136,8 @@ AppOptions* AppOptions::LoadFromJsonConfig(const char* config,
   return failed ? nullptr : options;
 }
 
-AppOptions* AppOptions::LoadDefault(AppOptions* options) {
+AppOptions* AppOptions::LoadDefault(AppOptions* options,
+                                    std::string* out_config_file) {
   std::string tried;
   for (const char* path : kDefaultConfigFiles) {
     // Each attempt fills a record of its own, so that values from a file
@@ -145,6 +146,7 @@ AppOptions* AppOptions::LoadDefault(AppOptions* options) {
     AppOptions attempt = *options;
     if (LoadOptionsFromFile(path, &attempt)) {
       *options = attempt;
+      if (out_config_file != nullptr) *out_config_file = path;
       return options;
     }
     if (!tried.empty()) tried += ", ";
@@ -156,10 +158,10 @@ AppOptions* AppOptions::LoadDefault(AppOptions* options) {
   return nullptr;
 }
 
-bool AppOptions::PopulateMissingFromDefaults() {
+bool AppOptions::PopulateMissingFromDefaults(std::string* out_config_file) {
   if (app_id.empty() || api_key.empty() || project_id.empty()) {
     AppOptions defaults;
-    if (LoadDefault(&defaults) == nullptr) {
+    if (LoadDefault(&defaults, out_config_file) == nullptr) {
       LogError(
           "Failed to load default options when attempting to populate "
           "missing fields");

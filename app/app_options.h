@@ -46,14 +46,18 @@ struct AppOptions {
   // Fills `options` from the first default configuration file in the
   // working directory that loads, and returns it; a file that fails leaves
   // nothing behind in `options`. Returns null, with an error naming the
-  // files tried, when none loads.
-  static AppOptions* LoadDefault(AppOptions* options);
+  // files tried, when none loads. The name of the file that loaded goes to
+  // `out_config_file` when given (left untouched when none loads).
+  static AppOptions* LoadDefault(AppOptions* options,
+                                 std::string* out_config_file = nullptr);
 
   // Completes this record's empty app_id, api_key and project_id from the
   // default configuration files (no other field is taken from them; nothing
   // is read when all three are set). Returns true when all three are
-  // non-empty afterwards; otherwise logs an error and returns false.
-  bool PopulateMissingFromDefaults();
+  // non-empty afterwards; otherwise logs an error and returns false. The
+  // name of the configuration file that was used goes to `out_config_file`
+  // when given; it is left untouched when no file was read or none loaded.
+  bool PopulateMissingFromDefaults(std::string* out_config_file = nullptr);
 };
 
 // Reads the configuration file at `path_utf8` (opened for shared reading)

@@ -1,6 +1,7 @@
 #include "firebase_core/firebase_core_plugin.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,18 +93,40 @@ void FirebaseCorePlugin::InitializeApp(
     const std::string& app_name,
     const CoreFirebaseOptions& initialize_app_request,
     std::function<void(ErrorOr<CoreInitializeResponse> reply)> result) {
-  const firebase::AppOptions options =
+  firebase::AppOptions options =
       AppOptionsFromCoreOptions(initialize_app_request);
   // The name is handed over as a C string: it ends at its first NUL.
-  firebase::App* app = firebase::App::Create(options, app_name.c_str());
+  const char* name = app_name.c_str();
+  // A new app's options are completed here rather than inside App::Create
+  // (which then finds nothing missing), so that a refusal can say what is
+  // still missing and which configuration file was used. An existing app is
+  // returned whatever the options.
+  if (firebase::App::Find(name) == nullptr) {
+    const std::string sent_missing = MissingRequiredOptions(options);
+    std::string config_file;
+    if (!options.PopulateMissingFromDefaults(&config_file)) {
+      std::string why = "Firebase app \"" + UpToNul(app_name) +
+                        "\" cannot be created: ";
+      if (config_file.empty()) {
+        why += sent_missing + " missing from its options, and no " +
+               "configuration file (" + kConfigurationFiles +
+               ") in the working directory completed them.";
+      } else {
+        why += MissingRequiredOptions(options) +
+               " missing from its options and from " + config_file +
+               ", the configuration file used.";
+      }
+      result(FlutterError(kMissingOptionsErrorCode, why));
+      return;
+    }
+  }
+  firebase::App* app = firebase::App::Create(options, name);
   if (app == nullptr) {
-    result(FlutterError(
-        kMissingOptionsErrorCode,
-        "Firebase app \"" + UpToNul(app_name) +
-            "\" cannot be created: " + MissingRequiredOptions(options) +
-            " missing from its options, and no configuration file (" +
-            kConfigurationFiles +
-            ") in the working directory completed them."));
+    result(FlutterError(kMissingOptionsErrorCode,
+                        "Firebase app \"" + UpToNul(app_name) +
+                            "\" cannot be created: " +
+                            MissingRequiredOptions(options) +
+                            " missing from its options."));
     return;
   }
   result(ResponseFor(*app));

@@ -241,6 +241,26 @@ TEST_F(FirebaseCorePluginTest, RejectedOptionsAnswerAnError) {
   EXPECT_EQ(firebase::App::Find("rejected"), nullptr);
 }
 
+TEST_F(FirebaseCorePluginTest, RejectedOptionsNameTheFileUsedAndWhatItLacked) {
+  // The file loads (a project and a client) but has no API key.
+  WriteFileBytes(folder_.path() / "google-services.json", R"({
+    "project_info": {"project_id": "file-project", "project_number": "42"},
+    "client": [{"client_info": {"mobilesdk_app_id": "1:42:android:f",
+                                "android_client_info": {"package_name": "x.y"}}}]})");
+  EncodableValue reply = channels_.Call(
+      kInitializeApp, EncodableValue(EncodableList{
+                          EncodableValue("partly"),
+                          CustomEncodableValue(Options("", "", "", ""))}));
+  const auto& list = std::get<EncodableList>(reply);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(std::get<std::string>(list[0]), kMissingOptionsErrorCode);
+  EXPECT_EQ(std::get<std::string>(list[1]),
+            "Firebase app \"partly\" cannot be created: API key missing from "
+            "its options and from google-services.json, the configuration "
+            "file used.");
+  EXPECT_EQ(firebase::App::Find("partly"), nullptr);
+}
+
 TEST_F(FirebaseCorePluginTest, AConfigurationFileCompletesMissingOptions) {
   WriteFileBytes(folder_.path() / "google-services.json", R"({
     "project_info": {"project_id": "file-project", "project_number": "42"},
