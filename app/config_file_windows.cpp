@@ -1,12 +1,12 @@
 // The configuration file, read with a UTF-16 path through the C runtime.
 #include <share.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/config_file.h"
+#include "base/win/utf16.h"
 
 namespace firebase {
 namespace {
@@ -16,23 +16,12 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
 
-// UTF-8 to UTF-16; empty for empty input or when the system cannot convert.
-// Invalid sequences are replaced rather than rejected (flags 0).
-std::wstring Utf8ToWide(const char* text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (length <= 1) return std::wstring();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], length) != length) {
-    return std::wstring();
-  }
-  wide.pop_back();  // the converted terminator
-  return wide;
-}
-
 }  // namespace
 
 bool ReadConfigFile(const char* path_utf8, std::string* contents) {
-  const std::wstring path = Utf8ToWide(path_utf8);
+  if (path_utf8 == nullptr) return false;
+  // Lossy: invalid bytes in the name are substituted, not refused.
+  const std::wstring path = quillet::win::Utf8ToUtf16Lossy(path_utf8);
   if (path.empty()) return false;
   // _SH_DENYNO: the file may be open elsewhere for reading or writing.
   UniqueFile file(_wfsopen(path.c_str(), L"rb", _SH_DENYNO));

@@ -2,9 +2,10 @@
 //
 // AppDataDir finds the user's local application-data folder through the
 // Windows shell and creates a folder below it; MakeDirectory creates one
-// folder level; Utf8ToNative and NativeToUtf8 convert between the UTF-8 text
-// used everywhere in the app core and the UTF-16 text of the Windows wide
-// calls. All are stateless and may run on any thread.
+// folder level; Utf8ToNative, Utf8ToNativeStrict and NativeToUtf8 convert
+// between the UTF-8 text used everywhere in the app core and the UTF-16 text
+// of the Windows wide calls (on Windows through base/win/utf16, whose policy
+// each name carries). All are stateless and may run on any thread.
 //
 // Failures give an empty (or false) result. Where a function takes an error
 // text (optional, may be null) it writes one message there on failure and
@@ -13,6 +14,7 @@
 #define QUILLET_BASE_PLATFORM_UTIL_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,11 @@ bool MakeDirectory(const std::wstring& path, std::string* out_error = nullptr);
 // system, not refused. Empty for empty input or when the system cannot
 // convert at all.
 std::wstring Utf8ToNative(const std::string& input);
+
+// UTF-8 to UTF-16, refusing input that is not valid UTF-8 (overlong forms,
+// encoded surrogates, code points above U+10FFFF, stray or missing
+// continuation bytes): nullopt then. Empty input gives an empty string.
+std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input);
 
 // UTF-16 (`length` units at `input`) to UTF-8; unpaired surrogates are
 // substituted. Empty for empty input or on failure.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/win/unique_resource.h"
 #include "heartbeat/heartbeat_file.h"
 
 namespace firebase {
@@ -10,36 +11,21 @@ namespace heartbeat {
 namespace internal {
 namespace {
 
+using quillet::win::UniqueFileHandle;
+
 // Shared for reading, writing and deletion, so that another reader never
 // blocks the replacement of the file.
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Owns a file handle; CreateFileW fails with INVALID_HANDLE_VALUE, not null.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 bool TouchFile(const std::wstring& path) {
   if (path.empty()) return false;
-  FileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  return file.valid();
+  UniqueFileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+  return file.is_valid();
 }
 
 ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
@@ -47,9 +33,10 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
   bytes->clear();
   *complete = false;
   if (path.empty()) return ReadFileStatus::kCannotOpen;
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return ReadFileStatus::kCannotOpen;
+  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll,
+                                    nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.is_valid()) return ReadFileStatus::kCannotOpen;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) {
     return ReadFileStatus::kUnknownSize;
@@ -103,10 +90,10 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   // a second process writing the same app's file at the same moment fails
   // to open it instead of mixing its bytes into ours. CREATE_ALWAYS takes
   // over a temporary file that an ended process left behind.
-  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE,
-                              FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return ReplaceFileStatus::kCannotCreate;
+  UniqueFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.is_valid()) return ReplaceFileStatus::kCannotCreate;
 
   // The bytes reach the disk before the name does, so that a crash after
   // the move cannot leave an empty or partial file under the real name.

@@ -4,9 +4,9 @@
 #include <regex>
 #include <utility>
 
+#include "base/platform_util.h"
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/heartbeat_file_generated.h"
-#include "base/platform_util.h"
 
 namespace firebase {
 namespace heartbeat {
@@ -15,59 +15,6 @@ namespace {
 constexpr char kHeartbeatFolder[] = "firebase-heartbeat";
 constexpr char kFilePrefix[] = "heartbeats-";
 constexpr size_t kInitialBuilderSize = 1024;
-
-// Strict UTF-8 to UTF-16: refuses overlong forms, surrogate code points,
-// code points above U+10FFFF, stray continuation bytes and truncated
-// sequences, rather than substituting them.
-std::optional<std::wstring> DecodeUtf8Strictly(const std::string& input) {
-  std::wstring output;
-  output.reserve(input.size());
-  size_t i = 0;
-  while (i < input.size()) {
-    const unsigned char lead = static_cast<unsigned char>(input[i]);
-    uint32_t code_point;
-    size_t length;
-    uint32_t minimum;
-    if (lead < 0x80) {
-      code_point = lead;
-      length = 1;
-      minimum = 0;
-    } else if ((lead & 0xE0) == 0xC0) {
-      code_point = lead & 0x1F;
-      length = 2;
-      minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      code_point = lead & 0x0F;
-      length = 3;
-      minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      code_point = lead & 0x07;
-      length = 4;
-      minimum = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (input.size() - i < length) return std::nullopt;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(input[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    if (code_point >= 0x10000) {
-      code_point -= 0x10000;
-      output.push_back(static_cast<wchar_t>(0xD800 + (code_point >> 10)));
-      output.push_back(static_cast<wchar_t>(0xDC00 + (code_point & 0x3FF)));
-    } else {
-      output.push_back(static_cast<wchar_t>(code_point));
-    }
-    i += length;
-  }
-  return output;
-}
 
 std::string SanitiseKey(const std::string& app_key) {
   static const std::regex* const kRemovable =
@@ -80,7 +27,9 @@ std::wstring FilePathIn(const std::string& folder_utf8,
                         const std::string& app_key) {
   const std::string path_utf8 =
       folder_utf8 + "/" + kFilePrefix + SanitiseKey(app_key);
-  return DecodeUtf8Strictly(path_utf8).value_or(std::wstring());
+  // Strict: a path that is not valid UTF-8 gives no file rather than the
+  // file of a substituted name.
+  return Utf8ToNativeStrict(path_utf8).value_or(std::wstring());
 }
 
 std::string String(const flatbuffers::String* text) {
