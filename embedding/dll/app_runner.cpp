@@ -15,11 +15,8 @@ struct AppRunner::ThreadState {
   std::vector<std::string> arguments;
   std::vector<const char*> argv;
   std::shared_ptr<AppChannel> channel;
-  HANDLE ended = nullptr;  // manual-reset event, set when the entry returns
-
-  ~ThreadState() {
-    if (ended != nullptr) CloseHandle(ended);
-  }
+  // Manual-reset event, set when the entry returns.
+  quillet::win::UniqueHandle ended;
 };
 
 namespace {
@@ -50,17 +47,20 @@ bool WaitForStopFromApp(void* engine, uint32_t timeout_ms) {
 
 }  // namespace
 
-AppRunner::AppRunner(HMODULE module, QuilletAppMainFunction entry,
+AppRunner::AppRunner(quillet::win::UniqueModule module,
+                     QuilletAppMainFunction entry,
                      std::shared_ptr<AppChannel> channel,
                      std::string assets_path_utf8)
-    : module_(module),
+    : module_(std::move(module)),
       entry_(entry),
       channel_(std::move(channel)),
       assets_path_utf8_(std::move(assets_path_utf8)) {}
 
 AppRunner::~AppRunner() {
   Stop();
-  if (module_ != nullptr) FreeLibrary(module_);
+  // The module is freed here, after the thread has ended, unless Stop
+  // abandoned it.
+  module_.reset();
 }
 
 bool AppRunner::Start(std::vector<std::string> arguments,
@@ -74,8 +74,8 @@ bool AppRunner::Start(std::vector<std::string> arguments,
     state->argv.push_back(argument.c_str());
   }
   state->channel = channel_;
-  state->ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (state->ended == nullptr) return false;
+  state->ended.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!state->ended) return false;
 
   QuilletEngineApi& api = state->api;
   api.struct_size = sizeof(QuilletEngineApi);
@@ -96,7 +96,7 @@ bool AppRunner::Start(std::vector<std::string> arguments,
       if (status != 0) {
         std::fprintf(stderr, "The application ended with status %d.\n", status);
       }
-      SetEvent(state->ended);
+      SetEvent(state->ended.get());
     });
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "Cannot start the application thread: %s\n",
@@ -110,8 +110,8 @@ bool AppRunner::Start(std::vector<std::string> arguments,
 
 bool AppRunner::Stop(DWORD timeout_ms) {
   channel_->Stop();
-  if (!thread_.joinable()) return module_ != nullptr || !started_;
-  if (WaitForSingleObject(state_->ended, timeout_ms) == WAIT_OBJECT_0) {
+  if (!thread_.joinable()) return module_.is_valid() || !started_;
+  if (WaitForSingleObject(state_->ended.get(), timeout_ms) == WAIT_OBJECT_0) {
     thread_.join();
     return true;
   }
@@ -122,7 +122,8 @@ bool AppRunner::Stop(DWORD timeout_ms) {
   // The thread keeps its state through its own reference; the module must
   // stay loaded because its code still runs.
   thread_.detach();
-  module_ = nullptr;
+  // Deliberately never freed.
+  module_.release();
   return false;
 }
 

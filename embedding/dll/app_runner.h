@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/win/unique_resource.h"
 #include "embedding/app_interface.h"
 #include "embedding/dll/app_channel.h"
 
@@ -25,7 +26,7 @@ namespace flutter_windows {
 class AppRunner {
  public:
   // Takes ownership of `module`, whose entry function is `entry`.
-  AppRunner(HMODULE module, QuilletAppMainFunction entry,
+  AppRunner(quillet::win::UniqueModule module, QuilletAppMainFunction entry,
             std::shared_ptr<AppChannel> channel, std::string assets_path_utf8);
   ~AppRunner();  // Stop
 
@@ -45,7 +46,8 @@ class AppRunner {
  private:
   struct ThreadState;  // shared with the thread
 
-  HMODULE module_;  // owned; null once freed or abandoned
+  // Empty once freed or abandoned to a thread that did not stop.
+  quillet::win::UniqueModule module_;
   QuilletAppMainFunction entry_;
   std::shared_ptr<AppChannel> channel_;
   std::string assets_path_utf8_;

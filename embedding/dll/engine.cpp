@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/win/unique_resource.h"
+#include "base/win/utf16.h"
 #include "embedding/app_interface.h"
 #include "embedding/dll/util.h"
 
@@ -18,6 +20,12 @@ constexpr UINT kFrameDoneMessage = WM_APP + 2;
 std::nullptr_t Fail(const std::string& reason) {
   std::fprintf(stderr, "Engine creation failed: %s\n", reason.c_str());
   return nullptr;
+}
+
+// `wide` in UTF-8 for messages and the application; a path that is not
+// valid UTF-16 gives an empty string rather than a substituted one.
+std::string Utf8(const std::wstring& wide) {
+  return quillet::win::Utf16ToUtf8Strict(wide).value_or(std::string());
 }
 
 }  // namespace
@@ -38,26 +46,25 @@ std::unique_ptr<Engine> Engine::Create(
   const DWORD assets_attributes = GetFileAttributesW(assets.c_str());
   if (assets_attributes == INVALID_FILE_ATTRIBUTES ||
       (assets_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return Fail("no assets folder at " + Utf8FromWide(assets) + ".");
+    return Fail("no assets folder at " + Utf8(assets) + ".");
   }
   const DWORD icu_attributes = GetFileAttributesW(icu_data.c_str());
   if (icu_attributes == INVALID_FILE_ATTRIBUTES ||
       (icu_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Fail("no ICU data file at " + Utf8FromWide(icu_data) + ".");
+    return Fail("no ICU data file at " + Utf8(icu_data) + ".");
   }
   // The application is a DLL whatever its file name; its own dependencies
   // are looked up beside it.
-  HMODULE module = LoadLibraryExW(application.c_str(), nullptr,
-                                  LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module == nullptr) {
-    return Fail("cannot load the application " + Utf8FromWide(application) +
+  quillet::win::UniqueModule module(LoadLibraryExW(
+      application.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!module) {
+    return Fail("cannot load the application " + Utf8(application) +
                 " (error " + std::to_string(GetLastError()) + ").");
   }
   auto entry = reinterpret_cast<QuilletAppMainFunction>(reinterpret_cast<void*>(
-      GetProcAddress(module, QUILLET_APP_ENTRY_SYMBOL)));
+      GetProcAddress(module.get(), QUILLET_APP_ENTRY_SYMBOL)));
   if (entry == nullptr) {
-    FreeLibrary(module);
-    return Fail("the application " + Utf8FromWide(application) +
+    return Fail("the application " + Utf8(application) +
                 " does not export " QUILLET_APP_ENTRY_SYMBOL ".");
   }
 
@@ -70,14 +77,13 @@ std::unique_ptr<Engine> Engine::Create(
                         HWND_MESSAGE, nullptr, EmbeddingModule(), engine.get());
   }
   if (engine->window_ == nullptr) {
-    FreeLibrary(module);
     return Fail("cannot create the engine's window (error " +
                 std::to_string(GetLastError()) + ").");
   }
   engine->channel_ =
       std::make_shared<AppChannel>(engine->window_, kMailboxMessage);
-  engine->runner_ = std::make_unique<AppRunner>(module, entry, engine->channel_,
-                                                Utf8FromWide(assets));
+  engine->runner_ = std::make_unique<AppRunner>(std::move(module), entry,
+                                                engine->channel_, Utf8(assets));
   engine->messenger_ = new Messenger(engine->channel_);
   if (properties.dart_entrypoint_argv != nullptr) {
     for (int i = 0; i < properties.dart_entrypoint_argc; ++i) {
@@ -93,6 +99,9 @@ std::unique_ptr<Engine> Engine::Create(
 
 Engine::~Engine() {
   *alive_ = false;
+  // Create gave up before the engine was complete (no window): nothing else
+  // was made, and the application's module is freed by its owner there.
+  if (runner_ == nullptr) return;
   // The application first: a message it waits on is answered empty and it
   // is told to stop; the replies owed to the host come empty.
   std::vector<HostReply> due = channel_->Stop();

@@ -1,63 +1,16 @@
 #include "embedding/dll/util.h"
 
-#include <mutex>
-#include <vector>
+#include "base/win/module_path.h"
+#include "base/win/unique_resource.h"
 
 namespace flutter_windows {
-
-std::string Utf8FromWide(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int size = WideCharToMultiByte(
-      CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
-      nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string utf8(static_cast<size_t>(size), '\0');
-  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
-                          static_cast<int>(wide.size()), utf8.data(), size,
-                          nullptr, nullptr) != size) {
-    return std::string();
-  }
-  return utf8;
-}
-
-std::wstring WideFromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int size =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                          static_cast<int>(utf8.size()), nullptr, 0);
-  if (size <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                          static_cast<int>(utf8.size()), wide.data(),
-                          size) != size) {
-    return std::wstring();
-  }
-  return wide;
-}
-
-std::wstring ExecutableFolder() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(),
-                                            static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::wstring();
-    if (length < buffer.size()) {
-      std::wstring path(buffer.data(), length);
-      const size_t separator = path.find_last_of(L"\\/");
-      return separator == std::wstring::npos ? std::wstring()
-                                             : path.substr(0, separator);
-    }
-    // Truncated: try again with more room.
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 std::wstring ResolveAgainstExecutable(const std::wstring& path) {
   const bool absolute =
       (path.size() >= 2 && path[1] == L':') ||
       (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
   if (absolute) return path;
-  return ExecutableFolder() + L"\\" + path;
+  return quillet::win::ExecutableFolder() + L"\\" + path;
 }
 
 HINSTANCE EmbeddingModule() {
@@ -97,10 +50,15 @@ UINT DpiForMonitor(HMONITOR monitor) {
   using GetDpiForMonitorFunction =
       HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   static GetDpiForMonitorFunction get_dpi_for_monitor = [] {
-    HMODULE shcore = LoadLibraryW(L"shcore.dll");
-    if (shcore == nullptr) return GetDpiForMonitorFunction(nullptr);
-    return reinterpret_cast<GetDpiForMonitorFunction>(
-        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    quillet::win::UniqueModule shcore(LoadLibraryW(L"shcore.dll"));
+    if (!shcore) return GetDpiForMonitorFunction(nullptr);
+    auto function =
+        reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
+            GetProcAddress(shcore.get(), "GetDpiForMonitor")));
+    // Kept loaded for good once the function is there: the pointer is used
+    // until the process ends. Without it the library goes at once.
+    if (function != nullptr) shcore.release();
+    return function;
   }();
   constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
   if (monitor != nullptr && get_dpi_for_monitor != nullptr) {
@@ -112,9 +70,9 @@ UINT DpiForMonitor(HMONITOR monitor) {
       return dpi_x;
     }
   }
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  const quillet::win::UniqueWindowDc screen =
+      quillet::win::GetWindowDcOwned(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 

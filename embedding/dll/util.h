@@ -1,5 +1,6 @@
-// Small helpers of the embedding: text conversion, paths and the DLL's own
-// module handle.
+// Small helpers of the embedding: paths, the DLL's own module handle, its
+// window classes and the monitors' DPI. Text conversion and the executable's
+// folder come from base/win.
 #ifndef QUILLET_EMBEDDING_DLL_UTIL_H_
 #define QUILLET_EMBEDDING_DLL_UTIL_H_
 
@@ -13,13 +14,8 @@ namespace flutter_windows {
 inline constexpr wchar_t kViewClassName[] = L"QuilletFlutterView";
 inline constexpr wchar_t kEngineWindowClassName[] = L"QuilletEngineWindow";
 
-// UTF-16 to UTF-8 and back; invalid input converts to an empty string.
-std::string Utf8FromWide(const std::wstring& wide);
-std::wstring WideFromUtf8(const std::string& utf8);
-
-// The folder of the process's executable, without a trailing separator.
-std::wstring ExecutableFolder();
-// `path` itself when absolute, else `path` under ExecutableFolder().
+// `path` itself when absolute, else `path` under the folder of the
+// process's executable (quillet::win::ExecutableFolder).
 std::wstring ResolveAgainstExecutable(const std::wstring& path);
 
 // The module handle of flutter_windows.dll (for its window classes).

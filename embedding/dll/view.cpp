@@ -2,11 +2,18 @@
 
 #include <utility>
 
+#include "base/win/utf16.h"
 #include "embedding/dll/util.h"
 
 namespace flutter_windows {
 
 namespace {
+
+using quillet::win::ScopedPaint;
+using quillet::win::ScopedSelectObject;
+using quillet::win::UniqueBrush;
+using quillet::win::UniqueMemoryDc;
+using quillet::win::UniqueWindowDc;
 
 constexpr COLORREF kBackgroundColor = RGB(0xFA, 0xFA, 0xFA);
 constexpr COLORREF kTitleBarColor = RGB(0x19, 0x76, 0xD2);
@@ -56,8 +63,7 @@ View::~View() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
-  if (frame_ != nullptr) DeleteObject(frame_);
-  DeleteFonts();
+  // The back buffer and the fonts go with their owners, after the window.
 }
 
 void View::DrawFrame() {
@@ -67,7 +73,9 @@ void View::DrawFrame() {
 }
 
 void View::SetText(const std::string& text_utf8) {
-  std::wstring text = WideFromUtf8(text_utf8);
+  // Strict, as before: text that is not valid UTF-8 shows as nothing.
+  std::wstring text =
+      quillet::win::Utf8ToUtf16Strict(text_utf8).value_or(std::wstring());
   const size_t line_end = text.find(L'\n');
   if (line_end == std::wstring::npos) {
     title_ = text;
@@ -101,94 +109,90 @@ void View::CreateFonts() {
   face.lfQuality = CLEARTYPE_QUALITY;
   face.lfHeight = -MulDiv(kBodyPoints, dpi, 72);
   face.lfWeight = FW_NORMAL;
-  body_font_ = CreateFontIndirectW(&face);
+  body_font_.reset(CreateFontIndirectW(&face));
   face.lfHeight = -MulDiv(kTitlePoints, dpi, 72);
   face.lfWeight = FW_SEMIBOLD;
-  title_font_ = CreateFontIndirectW(&face);
+  title_font_.reset(CreateFontIndirectW(&face));
 }
 
 void View::DeleteFonts() {
-  if (title_font_ != nullptr) DeleteObject(title_font_);
-  if (body_font_ != nullptr) DeleteObject(body_font_);
-  title_font_ = nullptr;
-  body_font_ = nullptr;
+  title_font_.reset();
+  body_font_.reset();
 }
 
 void View::RenderFrame() {
   RECT client = {};
   GetClientRect(hwnd_, &client);
   const SIZE size = {client.right - client.left, client.bottom - client.top};
-  HDC screen = GetDC(nullptr);
-  if (frame_ == nullptr || size.cx != frame_size_.cx ||
-      size.cy != frame_size_.cy) {
-    if (frame_ != nullptr) DeleteObject(frame_);
-    frame_ = nullptr;
-    if (size.cx > 0 && size.cy > 0) {
-      frame_ = CreateCompatibleBitmap(screen, size.cx, size.cy);
+  // The screen DC is given back before the frame is reported.
+  {
+    const UniqueWindowDc screen = quillet::win::GetWindowDcOwned(nullptr);
+    if (!frame_ || size.cx != frame_size_.cx || size.cy != frame_size_.cy) {
+      frame_.reset();
+      if (size.cx > 0 && size.cy > 0) {
+        frame_.reset(CreateCompatibleBitmap(screen.get(), size.cx, size.cy));
+      }
+      frame_size_ = frame_ ? size : SIZE{0, 0};
     }
-    frame_size_ = frame_ != nullptr ? size : SIZE{0, 0};
-  }
-  if (frame_ != nullptr) {
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ previous_bitmap = SelectObject(dc, frame_);
-    const int dpi = static_cast<int>(DpiOf(hwnd_));
-    const int margin = MulDiv(kMargin, dpi, 96);
+    if (frame_) {
+      // The bitmap is selected out again before the DC goes.
+      const UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
+      const ScopedSelectObject select_frame(dc.get(), frame_.get());
+      const int dpi = static_cast<int>(DpiOf(hwnd_));
+      const int margin = MulDiv(kMargin, dpi, 96);
 
-    HBRUSH background = CreateSolidBrush(kBackgroundColor);
-    FillRect(dc, &client, background);
-    DeleteObject(background);
-    SetBkMode(dc, TRANSPARENT);
+      {
+        const UniqueBrush background(CreateSolidBrush(kBackgroundColor));
+        FillRect(dc.get(), &client, background.get());
+      }
+      SetBkMode(dc.get(), TRANSPARENT);
 
-    RECT title_bar = client;
-    title_bar.bottom = client.top + MulDiv(kTitleBarHeight, dpi, 96);
-    if (!title_.empty()) {
-      HBRUSH bar = CreateSolidBrush(kTitleBarColor);
-      FillRect(dc, &title_bar, bar);
-      DeleteObject(bar);
-      RECT title_text = title_bar;
-      InflateRect(&title_text, -margin, 0);
-      HGDIOBJ previous_font = SelectObject(dc, title_font_);
-      SetTextColor(dc, kTitleTextColor);
-      DrawTextW(
-          dc, title_.c_str(), static_cast<int>(title_.size()), &title_text,
-          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-      SelectObject(dc, previous_font);
+      RECT title_bar = client;
+      title_bar.bottom = client.top + MulDiv(kTitleBarHeight, dpi, 96);
+      if (!title_.empty()) {
+        {
+          const UniqueBrush bar(CreateSolidBrush(kTitleBarColor));
+          FillRect(dc.get(), &title_bar, bar.get());
+        }
+        RECT title_text = title_bar;
+        InflateRect(&title_text, -margin, 0);
+        const ScopedSelectObject select_font(dc.get(), title_font_.get());
+        SetTextColor(dc.get(), kTitleTextColor);
+        DrawTextW(dc.get(), title_.c_str(), static_cast<int>(title_.size()),
+                  &title_text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS |
+                      DT_NOPREFIX);
+      }
+      if (!body_.empty()) {
+        RECT body_text = client;
+        body_text.top = title_bar.bottom;
+        InflateRect(&body_text, -margin, -margin);
+        const ScopedSelectObject select_font(dc.get(), body_font_.get());
+        SetTextColor(dc.get(), kBodyTextColor);
+        DrawTextW(
+            dc.get(), body_.c_str(), static_cast<int>(body_.size()), &body_text,
+            DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+      }
     }
-    if (!body_.empty()) {
-      RECT body_text = client;
-      body_text.top = title_bar.bottom;
-      InflateRect(&body_text, -margin, -margin);
-      HGDIOBJ previous_font = SelectObject(dc, body_font_);
-      SetTextColor(dc, kBodyTextColor);
-      DrawTextW(dc, body_.c_str(), static_cast<int>(body_.size()), &body_text,
-                DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-      SelectObject(dc, previous_font);
-    }
-    SelectObject(dc, previous_bitmap);
-    DeleteDC(dc);
   }
-  ReleaseDC(nullptr, screen);
   frame_stale_ = false;
   if (on_frame_) on_frame_();
 }
 
 void View::Paint() {
-  PAINTSTRUCT paint;
-  HDC target = BeginPaint(hwnd_, &paint);
+  const ScopedPaint paint(hwnd_);
   RECT client = {};
   GetClientRect(hwnd_, &client);
   if (frame_stale_ || client.right - client.left != frame_size_.cx ||
       client.bottom - client.top != frame_size_.cy) {
     RenderFrame();
   }
-  if (frame_ != nullptr) {
-    HDC source = CreateCompatibleDC(target);
-    HGDIOBJ previous = SelectObject(source, frame_);
-    BitBlt(target, 0, 0, frame_size_.cx, frame_size_.cy, source, 0, 0, SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
+  if (frame_) {
+    const UniqueMemoryDc source(CreateCompatibleDC(paint.dc()));
+    const ScopedSelectObject select_frame(source.get(), frame_.get());
+    BitBlt(paint.dc(), 0, 0, frame_size_.cx, frame_size_.cy, source.get(), 0, 0,
+           SRCCOPY);
   }
-  EndPaint(hwnd_, &paint);
 }
 
 LRESULT CALLBACK View::WindowProc(HWND hwnd, UINT message, WPARAM wparam,

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "base/win/unique_resource.h"
+
 namespace flutter_windows {
 
 class View {
@@ -53,9 +55,9 @@ class View {
   std::function<void()> on_frame_;
   std::wstring title_;  // first line of the text
   std::wstring body_;   // the other lines, CRLF-separated
-  HFONT title_font_ = nullptr;
-  HFONT body_font_ = nullptr;
-  HBITMAP frame_ = nullptr;  // back buffer, owned
+  quillet::win::UniqueFont title_font_;
+  quillet::win::UniqueFont body_font_;
+  quillet::win::UniqueBitmap frame_;  // back buffer
   SIZE frame_size_ = {0, 0};
   bool frame_stale_ = true;
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/win/unique_resource.h"
+
 namespace flutter_windows {
 namespace testing {
 
@@ -71,11 +73,13 @@ TestAppSetBodyFunction TestAppFixture::set_body_ = nullptr;
 void TestAppFixture::SetUpTestSuite() {
   // Never freed: the engine loads the same module, and the bodies it runs
   // live in the test program.
-  HMODULE module = LoadLibraryW(TestDataPath(L"app.so").c_str());
-  ASSERT_NE(module, nullptr);
+  quillet::win::UniqueModule module(
+      LoadLibraryW(TestDataPath(L"app.so").c_str()));
+  ASSERT_TRUE(module);
   set_body_ = reinterpret_cast<TestAppSetBodyFunction>(
-      reinterpret_cast<void*>(GetProcAddress(module, "TestAppSetBody")));
+      reinterpret_cast<void*>(GetProcAddress(module.get(), "TestAppSetBody")));
   ASSERT_NE(set_body_, nullptr);
+  module.release();
 }
 
 void TestAppFixture::TearDown() { set_body_(nullptr, nullptr); }
