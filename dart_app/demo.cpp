@@ -1,11 +1,10 @@
 #include "dart_app/demo.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <memory>
 #include <optional>
 
+#include "base/win/utf16.h"
 #include "dart_app/options_json.h"
 #include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/channel_names.h"
@@ -77,23 +76,12 @@ CallResult Call(const QuilletEngineApi* engine, const char* channel,
   return result;
 }
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int size = MultiByteToWideChar(
-      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                        wide.data(), size);
-  }
-  return wide;
-}
-
 // Reads the options file; nullopt when it does not exist, an error text in
 // `error` when it exists but cannot be used.
 std::optional<CoreFirebaseOptions> ReadOptionsFile(const std::string& path,
                                                    std::string* error) {
-  FILE* file = _wfopen(Widen(path).c_str(), L"rb");
+  // Lossy: invalid bytes in the path are substituted, not refused.
+  FILE* file = _wfopen(quillet::win::Utf8ToUtf16Lossy(path).c_str(), L"rb");
   if (file == nullptr) return std::nullopt;
   std::string json;
   char buffer[4096];

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/win/unique_resource.h"
+#include "base/win/utf16.h"
 #include "embedding/flutter_windows.h"
 
 void OpenConsole() {
@@ -26,29 +28,17 @@ void OpenConsole() {
 
 std::vector<std::string> ReadCommandLineArguments() {
   int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr) return std::vector<std::string>();
+  const quillet::win::UniqueLocalBuffer<wchar_t**> argv(
+      CommandLineToArgvW(GetCommandLineW(), &argc));
+  if (!argv) return std::vector<std::string>();
 
   std::vector<std::string> arguments;
   // Element 0 is the program itself.
-  for (int i = 1; i < argc; ++i) arguments.push_back(ToUtf8(argv[i]));
-  LocalFree(argv);
+  for (int i = 1; i < argc; ++i) arguments.push_back(ToUtf8(argv.get()[i]));
   return arguments;
 }
 
 std::string ToUtf8(const wchar_t* utf16_string) {
   if (utf16_string == nullptr) return std::string();
-  const int length_with_nul =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string, -1,
-                          nullptr, 0, nullptr, nullptr);
-  const int target_length = length_with_nul - 1;
-  if (length_with_nul == 0 || target_length == 0) return std::string();
-
-  std::string utf8_string(target_length, '\0');
-  const int converted =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string,
-                          static_cast<int>(wcslen(utf16_string)),
-                          &utf8_string[0], target_length, nullptr, nullptr);
-  if (converted == 0) return std::string();
-  return utf8_string;
+  return quillet::win::Utf16ToUtf8Strict(utf16_string).value_or(std::string());
 }

@@ -15,8 +15,9 @@ void OpenConsole();
 // unsplittable command line gives an empty list.
 std::vector<std::string> ReadCommandLineArguments();
 
-// Converts a NUL-terminated UTF-16 text to UTF-8. Null, empty and invalid
-// input (such as an unpaired surrogate) give an empty string.
+// Converts a NUL-terminated UTF-16 text to UTF-8 with the strict policy of
+// quillet::win::Utf16ToUtf8Strict. Null, empty and invalid input (such as an
+// unpaired surrogate) give an empty string.
 std::string ToUtf8(const wchar_t* utf16_string);
 
 #endif  // QUILLET_HOST_UTILS_H_

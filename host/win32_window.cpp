@@ -2,6 +2,7 @@
 
 #include <dwmapi.h>
 
+#include "base/win/unique_resource.h"
 #include "embedding/flutter_windows.h"
 #include "resource.h"
 
@@ -29,14 +30,13 @@ int Scale(unsigned int source, double scale_factor) {
 // Lets the system scale the non-client area with the DPI where it offers
 // that (Windows 10 1607 and later); older systems go without.
 void EnableFullDpiSupportIfAvailable(HWND window) {
-  HMODULE user32 = LoadLibraryA("User32.dll");
-  if (user32 == nullptr) return;
+  const quillet::win::UniqueModule user32(LoadLibraryA("User32.dll"));
+  if (!user32) return;
   using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
   auto enable = reinterpret_cast<EnableNonClientDpiScalingFunction>(
       reinterpret_cast<void*>(
-          GetProcAddress(user32, "EnableNonClientDpiScaling")));
+          GetProcAddress(user32.get(), "EnableNonClientDpiScaling")));
   if (enable != nullptr) enable(window);
-  FreeLibrary(user32);
 }
 
 // Whether the window class is registered: registered on first use, and

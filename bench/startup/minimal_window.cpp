@@ -13,6 +13,8 @@
 // difference between the two is what loading those libraries costs.
 #include <windows.h>
 
+#include "base/win/unique_resource.h"
+
 #if defined(QUILLET_STARTUP_IMPORT_BUNDLE_LIBRARIES)
 #include "embedding/flutter_windows.h"
 #include "plugins/plugins.h"
@@ -41,42 +43,43 @@ void* volatile g_bundle_imports[] = {
 constexpr wchar_t kClassName[] = L"QUILLET_STARTUP_MINIMAL_WINDOW";
 
 // The one frame, drawn before the window is shown; painted on WM_PAINT.
-HBITMAP g_frame = nullptr;
+// Deleted at the end of WinMain.
+quillet::win::UniqueBitmap g_frame;
 SIZE g_frame_size = {};
 
 void DrawFrame(HWND window) {
   RECT client;
   GetClientRect(window, &client);
-  HDC screen = GetDC(nullptr);
+  const quillet::win::UniqueWindowDc screen =
+      quillet::win::GetWindowDcOwned(nullptr);
   g_frame_size = {client.right - client.left, client.bottom - client.top};
-  g_frame = CreateCompatibleBitmap(screen, g_frame_size.cx, g_frame_size.cy);
-  if (g_frame != nullptr) {
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(dc, g_frame);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  g_frame.reset(
+      CreateCompatibleBitmap(screen.get(), g_frame_size.cx, g_frame_size.cy));
+  if (g_frame) {
+    const quillet::win::UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
+    const quillet::win::ScopedSelectObject select_frame(dc.get(),
+                                                        g_frame.get());
+    FillRect(dc.get(), &client,
+             static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     static constexpr wchar_t kText[] = L"Minimal window";
-    DrawTextW(dc, kText, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
+    DrawTextW(dc.get(), kText, -1, &client,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
-  ReleaseDC(nullptr, screen);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
                             LPARAM lparam) {
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC target = BeginPaint(window, &paint);
-      if (g_frame != nullptr) {
-        HDC source = CreateCompatibleDC(target);
-        HGDIOBJ previous = SelectObject(source, g_frame);
-        BitBlt(target, 0, 0, g_frame_size.cx, g_frame_size.cy, source, 0, 0,
-               SRCCOPY);
-        SelectObject(source, previous);
-        DeleteDC(source);
+      const quillet::win::ScopedPaint paint(window);
+      if (g_frame) {
+        const quillet::win::UniqueMemoryDc source(
+            CreateCompatibleDC(paint.dc()));
+        const quillet::win::ScopedSelectObject select_frame(source.get(),
+                                                            g_frame.get());
+        BitBlt(paint.dc(), 0, 0, g_frame_size.cx, g_frame_size.cy, source.get(),
+               0, 0, SRCCOPY);
       }
-      EndPaint(window, &paint);
       return 0;
     }
     case WM_ERASEBKGND:
@@ -122,6 +125,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     DispatchMessageW(&message);
   }
   UnregisterClassW(kClassName, instance);
-  if (g_frame != nullptr) DeleteObject(g_frame);
+  g_frame.reset();
   return 0;
 }

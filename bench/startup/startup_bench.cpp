@@ -48,6 +48,10 @@
 #include <string>
 #include <vector>
 
+#include "base/win/module_path.h"
+#include "base/win/unique_resource.h"
+#include "base/win/utf16.h"
+
 namespace {
 
 constexpr int kDefaultRuns = 15;
@@ -64,40 +68,8 @@ constexpr wchar_t kMinimalWindowClass[] = L"QUILLET_STARTUP_MINIMAL_WINDOW";
 constexpr wchar_t kScriptVariable[] = L"QUILLET_CHANNEL_SCRIPT";
 constexpr wchar_t kRepliesVariable[] = L"QUILLET_CHANNEL_REPLIES";
 
-// Owns a kernel handle; null is the invalid value here (see FileHandle for
-// CreateFileW's INVALID_HANDLE_VALUE).
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : handle_(other.release()) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  ~Handle() { reset(); }
-
-  HANDLE get() const { return handle_; }
-  HANDLE release() {
-    HANDLE handle = handle_;
-    handle_ = nullptr;
-    return handle;
-  }
-  void reset(HANDLE handle = nullptr) {
-    if (handle_ != nullptr) CloseHandle(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
-// CreateFileW fails with INVALID_HANDLE_VALUE, not null.
-Handle FileHandle(HANDLE handle) {
-  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
+using quillet::win::UniqueFileHandle;
+using quillet::win::UniqueHandle;
 
 class Stopwatch {
  public:
@@ -150,30 +122,10 @@ struct PollStats {
   double polling_ms = 0;
 };
 
-std::string Narrow(const std::wstring& wide) {
-  std::string narrow;
-  for (wchar_t c : wide) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-  return narrow;
-}
-
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring(L".")
                                      : path.substr(0, slash);
-}
-
-std::wstring OwnPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(),
-                                            static_cast<DWORD>(path.size()));
-    if (length == 0) return std::wstring();
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
 }
 
 bool FileExists(const std::wstring& path) {
@@ -244,10 +196,10 @@ std::optional<Sample> RunOnce(const Program& program, HANDLE null_device,
         "CreateProcessW failed (error " + std::to_string(GetLastError()) + ")";
     return std::nullopt;
   }
+  const UniqueHandle thread(info.hThread);
+  const UniqueHandle process(info.hProcess);
   sample.created_ms = clock.ElapsedMs();
   SetEnvironmentVariableW(kScriptVariable, nullptr);
-  CloseHandle(info.hThread);
-  Handle process(info.hProcess);
 
   HWND window = nullptr;
   const double polling_from_ms = clock.ElapsedMs();
@@ -414,10 +366,10 @@ class IdleScript {
         GetTempFileNameW(folder, L"qsb", 0, path) == 0) {
       return;
     }
-    Handle file =
-        FileHandle(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == nullptr) {
+    UniqueFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+    if (!file) {
       DeleteFileW(path);
       return;
     }
@@ -457,7 +409,7 @@ int main(int argc, char** argv) {
   }
 
   // This benchmark lands in <build>/bench; the bundle is <build>/bundle.
-  const std::wstring bench_folder = FolderOf(OwnPath());
+  const std::wstring bench_folder = FolderOf(quillet::win::ModulePath());
   const std::wstring build_folder = FolderOf(bench_folder);
   IdleScript idle_script;
   if (idle_script.path().empty()) {
@@ -479,16 +431,17 @@ int main(int argc, char** argv) {
   };
   for (const Program& program : programs) {
     if (!FileExists(program.path)) {
-      std::printf("missing %s\n", Narrow(program.path).c_str());
+      std::printf("missing %s\n",
+                  quillet::win::Utf16ToUtf8Lossy(program.path).c_str());
       return 1;
     }
   }
 
   SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
-  Handle null_device = FileHandle(CreateFileW(
+  const UniqueFileHandle null_device(CreateFileW(
       L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
       &inheritable, OPEN_EXISTING, 0, nullptr));
-  if (null_device.get() == nullptr) {
+  if (!null_device) {
     std::printf("cannot open NUL (error %lu)\n", GetLastError());
     return 1;
   }
@@ -499,7 +452,8 @@ int main(int argc, char** argv) {
       "Start-up on Wine, %d runs per program, alternating, after one "
       "warm-up run each\n",
       runs);
-  std::printf("bundle: %s\n", Narrow(bundle_folder).c_str());
+  std::printf("bundle: %s\n",
+              quillet::win::Utf16ToUtf8Lossy(bundle_folder).c_str());
 
   PollStats warm_up_polls;
   for (const Program& program : programs) {
