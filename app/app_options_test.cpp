@@ -22,11 +22,11 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::LogCapture;
+using testing::PathToUtf8;
 using testing::ScopedTempDir;
 using testing::ScopedWorkingDirectory;
 using ::testing::StartsWith;
 using testing::TestDataPath;
-using testing::Utf8Path;
 using testing::WriteFileBytes;
 
 constexpr char kParseErrorPrefix[] = "ERROR: Failed to parse Firebase config: ";
@@ -391,7 +391,7 @@ TEST(AppOptionsJson, MoreThanAMillionTablesFailTheIntegrityCheck) {
 Loaded LoadFile(const std::filesystem::path& path) {
   AppOptions options;
   LogCapture capture;
-  const bool ok = LoadOptionsFromFile(Utf8Path(path).c_str(), &options);
+  const bool ok = LoadOptionsFromFile(PathToUtf8(path).c_str(), &options);
   return {ok, options, capture.Lines()};
 }
 
@@ -542,7 +542,7 @@ TEST(LoadOptionsFromFile, MissingFilesAreQuietAndEmptyFilesAreMalformed) {
 TEST(LoadOptionsFromFile, OpensNonAsciiPathsAndFilesOpenElsewhere) {
   ScopedTempDir temp;
   const std::filesystem::path folder =
-      temp.path() / std::filesystem::u8path(u8"配置-é");
+      temp.path() / testing::PathFromUtf8(u8"配置-é");
   std::filesystem::create_directory(folder);
   const std::filesystem::path file = folder / "google-services.json";
   WriteFileBytes(file, kCompleteConfig);

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,19 +15,21 @@
 #include "app/app.h"
 #include "app/app_internal.h"
 #include "app/app_options.h"
-#include "base/testing/child_scenario.h"
-#include "base/testing/files.h"
 #include "base/log.h"
 #include "base/logger.h"
+#include "base/platform_util.h"
 #include "base/semaphore.h"
+#include "base/testing/child_scenario.h"
+#include "base/testing/files.h"
+#include "base/testing/text.h"
 #include "heartbeat/date_provider.h"
 #include "heartbeat/heartbeat_storage.h"
-#include "base/platform_util.h"
 
 namespace firebase {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::PathFromUtf8;
 using testing::RegisterChildScenario;
 using testing::RunChildScenario;
 
@@ -45,12 +45,10 @@ AppOptions Options(const std::string& project_id) {
   return options;
 }
 
-std::string HeartbeatPath(const std::string& file_name) {
-  return AppDataDir("firebase-heartbeat") + "/" + file_name;
-}
-
-bool Exists(const std::string& path_utf8) {
-  return std::filesystem::exists(std::filesystem::u8path(path_utf8));
+// App creation keeps its heartbeat files in the user's folder, as the
+// product does: these tests look there.
+std::filesystem::path HeartbeatPath(const std::string& file_name) {
+  return PathFromUtf8(AppDataDir("firebase-heartbeat") + "/" + file_name);
 }
 
 // Waits until the heartbeat job that App::Create queued for `app` has run.
@@ -69,46 +67,29 @@ std::string Names(const std::vector<App*>& apps) {
   return names;
 }
 
-// Output lines of a child without the line ends.
-std::vector<std::string> Lines(const std::string& output) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    std::string line = output.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
+// Runs scenario `name` in a child; its output lines without the line ends.
 std::vector<std::string> RunScenario(const char* name) {
   testing::ChildOutput out = RunChildScenario(name);
   EXPECT_TRUE(out.started);
   EXPECT_EQ(out.exit_code, 0u);
-  return Lines(out.standard_output);
+  return testing::SplitLines(out.standard_output);
 }
 
 // Keeps a heartbeat file as it was before a test that may write it.
 class PreservedFile {
  public:
   explicit PreservedFile(const std::string& file_name)
-      : path_(std::filesystem::u8path(HeartbeatPath(file_name))) {
-    if (std::filesystem::exists(path_)) {
-      std::ifstream in(path_, std::ios::binary);
-      bytes_ = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
+      : path_(HeartbeatPath(file_name)),
+        bytes_(testing::ReadFileBytes(path_)) {}
   ~PreservedFile() {
-    std::error_code ignored;
     if (bytes_) {
       testing::WriteFileBytes(path_, *bytes_);
     } else {
-      std::filesystem::remove(path_, ignored);
+      testing::RemovePath(path_);
     }
   }
+  PreservedFile(const PreservedFile&) = delete;
+  PreservedFile& operator=(const PreservedFile&) = delete;
 
  private:
   std::filesystem::path path_;
@@ -167,7 +148,8 @@ const bool kScenarios[] = {
               "result: created=%d found=%d apps=%zu agent=[%s] file=%d\n",
               app != nullptr, App::Find("app-registry-rejected") != nullptr,
               App::GetApps().size(), App::GetUserAgent().c_str(),
-              Exists(HeartbeatPath("heartbeats-app-registry-rejected")));
+              testing::PathExists(
+                  HeartbeatPath("heartbeats-app-registry-rejected")));
         }),
     RegisterChildScenario(
         "options_from_file",
@@ -194,9 +176,9 @@ const bool kScenarios[] = {
         [] {
           App* app = App::Create(Options("hb"), "app-registry-heartbeat");
           // The controller made the file on this thread, before returning.
-          std::printf(
-              "file after create: %d\n",
-              Exists(HeartbeatPath("heartbeats-app-registry-heartbeat")));
+          std::printf("file after create: %d\n",
+                      testing::PathExists(
+                          HeartbeatPath("heartbeats-app-registry-heartbeat")));
           WaitForHeartbeat(app);
           Logger logger(&SystemLogger::Get(), LogLevel::Verbose);
           heartbeat::HeartbeatStorage storage(".app-registry-heartbeat",
@@ -216,7 +198,7 @@ const bool kScenarios[] = {
           with_package.package_name = "com.example";
           WaitForHeartbeat(App::Create(with_package, "app-registry-package"));
           std::printf("package file: %d\n",
-                      Exists(HeartbeatPath(
+                      testing::PathExists(HeartbeatPath(
                           "heartbeats-comexampleapp-registry-package")));
         }),
     RegisterChildScenario("debug_log",
@@ -278,8 +260,7 @@ TEST(AppRegistry, MissingRequiredOptionsComeFromTheConfigurationFile) {
 TEST(AppRegistry, CreatingAnAppLogsItsFirstHeartbeatUnderItsKey) {
   PreservedFile file("heartbeats-app-registry-heartbeat"),
       package("heartbeats-comexampleapp-registry-package");
-  std::filesystem::remove(std::filesystem::u8path(
-      HeartbeatPath("heartbeats-app-registry-heartbeat")));
+  testing::RemovePath(HeartbeatPath("heartbeats-app-registry-heartbeat"));
   EXPECT_THAT(RunScenario("heartbeat"),
               ElementsAre("file after create: 1", "last logged today: 1",
                           std::string("agent [") + kCommonUserAgent +

@@ -3,10 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/testing/utf8_files.h"
+#include "base/testing/files.h"
 
 namespace firebase {
 namespace {
@@ -14,29 +15,55 @@ namespace {
 using ::testing::ElementsAre;
 using testing::IsDirectory;
 using ::testing::IsEmpty;
-using testing::LocalAppDataPath;
+using testing::PathExists;
+using testing::PathFromUtf8;
+using testing::PathToUtf8;
 using testing::RemovePath;
 
 constexpr char kUntouched[] = "untouched";
 
+// The UTF-8 path of the local application-data folder, where AppDataDir
+// creates its folders: these tests use the real one, as that is what the
+// function finds.
+std::string LocalAppData() { return PathToUtf8(testing::LocalAppDataPath()); }
+
+// Removes a folder below the local application-data folder before the test
+// makes it and again at the end of the test, even when the test fails.
+class ScopedAppDataFolder {
+ public:
+  explicit ScopedAppDataFolder(const std::string& name)
+      : path_utf8_(LocalAppData() + "/" + name) {
+    RemovePath(PathFromUtf8(path_utf8_));
+  }
+  ~ScopedAppDataFolder() { RemovePath(PathFromUtf8(path_utf8_)); }
+
+  ScopedAppDataFolder(const ScopedAppDataFolder&) = delete;
+  ScopedAppDataFolder& operator=(const ScopedAppDataFolder&) = delete;
+
+  const std::string& path_utf8() const { return path_utf8_; }
+
+ private:
+  std::string path_utf8_;
+};
+
 TEST(AppDataDir, CreatesTheFolderOnceAndFindsItAfterwards) {
-  const std::string expected = LocalAppDataPath() + "/quillet-appdata-once";
-  RemovePath(expected);
-  ASSERT_FALSE(LocalAppDataPath().empty());
+  ASSERT_FALSE(LocalAppData().empty());
+  const ScopedAppDataFolder folder("quillet-appdata-once");
+  const std::string& expected = folder.path_utf8();
 
   std::string error = kUntouched;
   EXPECT_EQ(AppDataDir("quillet-appdata-once", &error), expected);
   EXPECT_EQ(error, kUntouched);
-  EXPECT_TRUE(IsDirectory(expected));
+  EXPECT_TRUE(IsDirectory(PathFromUtf8(expected)));
 
   EXPECT_EQ(AppDataDir("quillet-appdata-once", &error), expected);
   EXPECT_EQ(error, kUntouched);
-  RemovePath(expected);
 }
 
 TEST(AppDataDir, CreatesNestedLevelsJoinedWithForwardSlashes) {
-  const std::string root = LocalAppDataPath();
-  const std::string top = root + "/quillet-appdata-nested";
+  const std::string root = LocalAppData();
+  const ScopedAppDataFolder folder("quillet-appdata-nested");
+  const std::string& top = folder.path_utf8();
   const struct {
     const char* name;
     std::string expected;
@@ -48,13 +75,12 @@ TEST(AppDataDir, CreatesNestedLevelsJoinedWithForwardSlashes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RemovePath(top);
+    RemovePath(PathFromUtf8(top));
     std::string error = kUntouched;
     EXPECT_EQ(AppDataDir(c.name, &error), c.expected);
     EXPECT_EQ(error, kUntouched);
-    EXPECT_TRUE(IsDirectory(c.expected));
+    EXPECT_TRUE(IsDirectory(PathFromUtf8(c.expected)));
   }
-  RemovePath(top);
 }
 
 TEST(AppDataDir, RefusesBadNamesWithoutTouchingTheDisk) {
@@ -76,25 +102,26 @@ TEST(AppDataDir, RefusesBadNamesWithoutTouchingTheDisk) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(AppDataDir(c.name), "");  // No error text: same result.
   }
-  EXPECT_FALSE(testing::PathExists(LocalAppDataPath() + "/quillet"));
+  EXPECT_FALSE(PathExists(PathFromUtf8(LocalAppData() + "/quillet")));
 }
 
 TEST(AppDataDir, StopsAtAFileThatHoldsTheFolderName) {
-  const std::string top = LocalAppDataPath() + "/quillet-appdata-clash";
-  RemovePath(top);
-  ASSERT_TRUE(testing::MakeFolder(top));
-  ASSERT_TRUE(testing::WriteFileBytes(top + "/a", "not a folder"));
+  const ScopedAppDataFolder folder("quillet-appdata-clash");
+  const std::string& top = folder.path_utf8();
+  ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(top)));
+  ASSERT_TRUE(
+      testing::WriteFileBytes(PathFromUtf8(top + "/a"), "not a folder"));
 
   std::string error;
   EXPECT_EQ(AppDataDir("quillet-appdata-clash/a/b", &error), "");
   EXPECT_EQ(error, "Could not create directory " + top +
                        "/a: non-directory already exists");
-  EXPECT_FALSE(testing::PathExists(top + "/a/b"));
-  RemovePath(top);
+  EXPECT_FALSE(PathExists(PathFromUtf8(top + "/a/b")));
 }
 
 TEST(MakeDirectory, ReportsAMissingParent) {
-  const std::string path = LocalAppDataPath() + "/quillet-no-such-parent/child";
+  const testing::ScopedTempDir temp;
+  const std::string path = PathToUtf8(temp.path()) + "/no-such-parent/child";
   std::string error;
   EXPECT_FALSE(MakeDirectory(Utf8ToNative(path), &error));
   EXPECT_EQ(error, "Could not create directory " + path);

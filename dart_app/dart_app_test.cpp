@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/files.h"
 #include "dart_app/argument_report.h"
 #include "dart_app/channel_script.h"
 #include "dart_app/demo.h"
@@ -27,6 +28,10 @@ namespace dart_app {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using firebase::testing::PathToUtf8;
+using firebase::testing::ReadFileBytes;
+using firebase::testing::ScopedTempDir;
+using firebase::testing::WriteFileBytes;
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
 using flutter::CustomEncodableValue;
@@ -40,64 +45,18 @@ constexpr char kAppChannel[] =
     "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
     "initializeApp";
 
-// A temporary folder that removes itself with what it holds (one level).
-class TempFolder {
- public:
-  TempFolder() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    path_ = std::wstring(base) + L"dart_app_test_" +
-            std::to_wstring(GetCurrentProcessId()) + L"_" +
-            std::to_wstring(counter_++);
-    CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((path_ + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        DeleteFileW((path_ + L"\\" + found.cFileName).c_str());
-      } while (FindNextFileW(find, &found));
-      FindClose(find);
-    }
-    RemoveDirectoryW(path_.c_str());
-  }
-  std::wstring File(const wchar_t* name) const { return path_ + L"\\" + name; }
-  const std::wstring& path() const { return path_; }
-
- private:
-  static int counter_;
-  std::wstring path_;
-};
-int TempFolder::counter_ = 0;
+// `name` in `folder`, as the application takes paths.
+std::wstring File(const ScopedTempDir& folder, const wchar_t* name) {
+  return (folder.path() / name).wstring();
+}
 
 void WriteFile(const std::wstring& path, const std::string& contents) {
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(file, nullptr);
-  fwrite(contents.data(), 1, contents.size(), file);
-  fclose(file);
+  ASSERT_TRUE(WriteFileBytes(path, contents));
 }
 
+// The file's bytes; empty when there is no such file.
 std::string ReadFile(const std::wstring& path) {
-  std::string contents;
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (file == nullptr) return contents;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-    contents.append(buffer, count);
-  }
-  fclose(file);
-  return contents;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  std::string utf8(wide.size() * 3 + 1, '\0');
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(),
-                          static_cast<int>(utf8.size()), nullptr, nullptr);
-  utf8.resize(size > 0 ? size - 1 : 0);
-  return utf8;
+  return ReadFileBytes(path).value_or(std::string());
 }
 
 // An engine for the modes to run against: channels answered by functions,
@@ -283,8 +242,8 @@ TEST(ArgumentReportTest, OneHexLinePerArgument) {
 // ---- Scripted mode against a fake engine ----
 
 TEST(ScriptedModeTest, WritesOneReplyLinePerMessageAndClosesTheWindow) {
-  TempFolder folder;
-  WriteFile(folder.File(L"script.txt"),
+  ScopedTempDir folder;
+  WriteFile(File(folder, L"script.txt"),
             "# replies in order\r\n"
             "test/echo 0A0B\r\n"
             "!sleep 7\r\n"
@@ -296,10 +255,10 @@ TEST(ScriptedModeTest, WritesOneReplyLinePerMessageAndClosesTheWindow) {
     reply.push_back(0xEE);
     return reply;
   };
-  EXPECT_EQ(RunScriptedMode(engine.api(), folder.File(L"script.txt"),
-                            folder.File(L"replies.txt")),
+  EXPECT_EQ(RunScriptedMode(engine.api(), File(folder, L"script.txt"),
+                            File(folder, L"replies.txt")),
             0);
-  EXPECT_EQ(ReadFile(folder.File(L"replies.txt")),
+  EXPECT_EQ(ReadFile(File(folder, L"replies.txt")),
             "test/echo 0a0bee\n"
             "test/none \n"
             "test/echo ee\n");
@@ -308,14 +267,14 @@ TEST(ScriptedModeTest, WritesOneReplyLinePerMessageAndClosesTheWindow) {
 }
 
 TEST(ScriptedModeTest, FailuresStillCloseTheWindow) {
-  TempFolder folder;
-  WriteFile(folder.File(L"bad.txt"), "test/echo 0\n");
-  WriteFile(folder.File(L"good.txt"), "test/echo 00\ntest/echo 01\n");
+  ScopedTempDir folder;
+  WriteFile(File(folder, L"bad.txt"), "test/echo 0\n");
+  WriteFile(File(folder, L"good.txt"), "test/echo 00\ntest/echo 01\n");
   {
     SCOPED_TRACE("a bad script sends nothing");
     FakeEngine engine;
-    EXPECT_EQ(RunScriptedMode(engine.api(), folder.File(L"bad.txt"),
-                              folder.File(L"replies.txt")),
+    EXPECT_EQ(RunScriptedMode(engine.api(), File(folder, L"bad.txt"),
+                              File(folder, L"replies.txt")),
               1);
     EXPECT_TRUE(engine.sent.empty());
     EXPECT_EQ(engine.closes, 1);
@@ -323,8 +282,8 @@ TEST(ScriptedModeTest, FailuresStillCloseTheWindow) {
   {
     SCOPED_TRACE("no script");
     FakeEngine engine;
-    EXPECT_EQ(RunScriptedMode(engine.api(), folder.File(L"missing.txt"),
-                              folder.File(L"replies.txt")),
+    EXPECT_EQ(RunScriptedMode(engine.api(), File(folder, L"missing.txt"),
+                              File(folder, L"replies.txt")),
               1);
     EXPECT_EQ(engine.closes, 1);
   }
@@ -332,18 +291,18 @@ TEST(ScriptedModeTest, FailuresStillCloseTheWindow) {
     SCOPED_TRACE("the engine stops: the script ends there");
     FakeEngine engine;
     engine.stopped = true;
-    EXPECT_EQ(RunScriptedMode(engine.api(), folder.File(L"good.txt"),
-                              folder.File(L"stopped.txt")),
+    EXPECT_EQ(RunScriptedMode(engine.api(), File(folder, L"good.txt"),
+                              File(folder, L"stopped.txt")),
               1);
     EXPECT_EQ(engine.sent.size(), 1u);
-    EXPECT_EQ(ReadFile(folder.File(L"stopped.txt")), "");
+    EXPECT_EQ(ReadFile(File(folder, L"stopped.txt")), "");
     EXPECT_EQ(engine.closes, 1);
   }
   {
     SCOPED_TRACE("replies cannot be written");
     FakeEngine engine;
-    EXPECT_EQ(RunScriptedMode(engine.api(), folder.File(L"good.txt"),
-                              folder.File(L"no_such_folder\\replies.txt")),
+    EXPECT_EQ(RunScriptedMode(engine.api(), File(folder, L"good.txt"),
+                              File(folder, L"no_such_folder\\replies.txt")),
               1);
     EXPECT_TRUE(engine.sent.empty());
     EXPECT_EQ(engine.closes, 1);
@@ -382,8 +341,8 @@ void ServeFirebase(FakeEngine* engine, std::vector<CoreFirebaseOptions>* sent) {
 }
 
 TEST(DemoTest, InitialisesTheDefaultAppFromTheOptionsFileAndMasksTheKey) {
-  TempFolder assets;
-  WriteFile(assets.File(L"firebase_options.json"), R"({
+  ScopedTempDir assets;
+  WriteFile(File(assets, L"firebase_options.json"), R"({
     "apiKey": "AIzaSyDemoKey-1234567890",
     "appId": "1:123:android:abc",
     "messagingSenderId": "123",
@@ -393,7 +352,7 @@ TEST(DemoTest, InitialisesTheDefaultAppFromTheOptionsFileAndMasksTheKey) {
     "trackingId": "UA-1",
     "authDomain": "demo.firebaseapp.com"
   })");
-  FakeEngine engine(Utf8(assets.path()));
+  FakeEngine engine(PathToUtf8(assets.path()));
   std::vector<CoreFirebaseOptions> sent;
   ServeFirebase(&engine, &sent);
   EXPECT_EQ(RunDemo(engine.api()), 0);
@@ -424,10 +383,10 @@ TEST(DemoTest, InitialisesTheDefaultAppFromTheOptionsFileAndMasksTheKey) {
 }
 
 TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
-  TempFolder assets;
+  ScopedTempDir assets;
   {
     SCOPED_TRACE("the host answers with an error");
-    FakeEngine engine(Utf8(assets.path()));
+    FakeEngine engine(PathToUtf8(assets.path()));
     std::vector<CoreFirebaseOptions> sent;
     ServeFirebase(&engine, &sent);
     engine.handlers[kAppChannel] = [&sent](const Bytes& message) {
@@ -454,7 +413,7 @@ TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
   }
   {
     SCOPED_TRACE("nothing answers");
-    FakeEngine engine(Utf8(assets.path()));
+    FakeEngine engine(PathToUtf8(assets.path()));
     EXPECT_EQ(RunDemo(engine.api()), 1);
     const std::string& shown = engine.drawn.back();
     EXPECT_NE(shown.find("Firebase core not initialised: nothing answers"),
@@ -466,8 +425,8 @@ TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
   }
   {
     SCOPED_TRACE("a broken options file is reported");
-    WriteFile(assets.File(L"firebase_options.json"), "{\"apiKey\": ");
-    FakeEngine engine(Utf8(assets.path()));
+    WriteFile(File(assets, L"firebase_options.json"), "{\"apiKey\": ");
+    FakeEngine engine(PathToUtf8(assets.path()));
     std::vector<CoreFirebaseOptions> sent;
     ServeFirebase(&engine, &sent);
     EXPECT_EQ(RunDemo(engine.api()), 0);
@@ -494,9 +453,9 @@ using flutter_windows::testing::HostWindow;
 using flutter_windows::testing::PumpUntil;
 
 TEST(BundleAppTest, RunsTheScriptThroughTheEmbeddingAndClosesTheWindow) {
-  TempFolder folder;
+  ScopedTempDir folder;
   const std::string large_hex = std::string(2 * 150000, 'F');
-  WriteFile(folder.File(L"script.txt"),
+  WriteFile(File(folder, L"script.txt"),
             "# through the real embedding\r\n"
             "test/echo 01020A\r\n"
             "\r\n"
@@ -508,9 +467,9 @@ TEST(BundleAppTest, RunsTheScriptThroughTheEmbeddingAndClosesTheWindow) {
                 "quillet/embedding 72656769737472617273\r\n"
                 "test/echo\r\n");
   SetEnvironmentVariableW(L"QUILLET_CHANNEL_SCRIPT",
-                          folder.File(L"script.txt").c_str());
+                          File(folder, L"script.txt").c_str());
   SetEnvironmentVariableW(L"QUILLET_CHANNEL_REPLIES",
-                          folder.File(L"replies.txt").c_str());
+                          File(folder, L"replies.txt").c_str());
 
   FlutterDesktopEngineProperties properties = {};
   properties.assets_path = L"..\\bundle\\data\\flutter_assets";
@@ -545,7 +504,7 @@ TEST(BundleAppTest, RunsTheScriptThroughTheEmbeddingAndClosesTheWindow) {
   SetEnvironmentVariableW(L"QUILLET_CHANNEL_REPLIES", nullptr);
   ASSERT_TRUE(closed);
   EXPECT_EQ(host.closes(), 1);
-  const std::string replies = ReadFile(folder.File(L"replies.txt"));
+  const std::string replies = ReadFile(File(folder, L"replies.txt"));
   const std::string expected =
       "test/echo ec01020a\n"
       "test/echo ec" +

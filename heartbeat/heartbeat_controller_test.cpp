@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,11 +18,11 @@ namespace heartbeat {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::HeartbeatFolder;
 using ::testing::IsEmpty;
+using testing::PathFromUtf8;
 using testing::ReadFileBytes;
 using testing::RecordingLogger;
-using testing::RemovePath;
+using testing::TempHeartbeatFolder;
 
 constexpr uint32_t kWaitMs = 10000;
 
@@ -79,16 +80,17 @@ class HeartbeatControllerTest : public ::testing::Test {
   void SetUp() override {
     key_ = std::string(".controller-") +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    path_ = HeartbeatFolder() + "/heartbeats-" + key_.substr(1);
-    RemovePath(path_);
+    path_ = folder_.FileUtf8(key_);
     controller_ = std::make_unique<HeartbeatController>(
-        key_, logger_, date_provider_, [this] { return user_agent_.Get(); });
-    storage_ = std::make_unique<HeartbeatStorage>(key_, logger_);
+        key_, folder_.utf8(), logger_, date_provider_,
+        [this] { return user_agent_.Get(); });
+    storage_ =
+        std::make_unique<HeartbeatStorage>(key_, folder_.utf8(), logger_);
   }
-  void TearDown() override {
-    controller_.reset();
-    RemovePath(path_);
-  }
+  void TearDown() override { controller_.reset(); }
+
+  // The heartbeat file, for the file functions.
+  std::filesystem::path File() const { return PathFromUtf8(path_); }
 
   // Logs a heartbeat on `date` and waits until the job has run.
   void RunJob(const std::string& date) {
@@ -113,18 +115,20 @@ class HeartbeatControllerTest : public ::testing::Test {
     ASSERT_TRUE(storage_->Write(heartbeats));
   }
 
+  // Outlives the controller, whose worker writes into it.
+  TempHeartbeatFolder folder_;
   RecordingLogger recorder_;
   Logger logger_{&recorder_, LogLevel::Verbose};
   FakeDateProvider date_provider_;
   FakeUserAgent user_agent_;
   std::string key_;
-  std::string path_;
+  std::string path_;  // the heartbeat file, UTF-8 as the storage logs it
   std::unique_ptr<HeartbeatController> controller_;
   std::unique_ptr<HeartbeatStorage> storage_;
 };
 
 TEST_F(HeartbeatControllerTest, FirstRunRecordsTodayUnderTheUserAgent) {
-  EXPECT_EQ(ReadFileBytes(path_), std::string());  // made by the constructor
+  EXPECT_EQ(ReadFileBytes(File()), std::string());  // made by the constructor
   RunJob("2026-03-09");
   StoredHeartbeats expected;
   expected.last_logged_date = "2026-03-09";
@@ -140,9 +144,9 @@ TEST_F(HeartbeatControllerTest, WritesNothingWhenTodayOrLaterIsOnRecord) {
     stored.last_logged_date = last_logged;
     stored.dates_by_agent["another agent"] = {"2026-03-01"};
     Store(stored);
-    const auto bytes = ReadFileBytes(path_);
+    const auto bytes = ReadFileBytes(File());
     RunJob("2026-03-09");
-    EXPECT_EQ(ReadFileBytes(path_), bytes);
+    EXPECT_EQ(ReadFileBytes(File()), bytes);
   }
 }
 
@@ -216,15 +220,15 @@ TEST_F(HeartbeatControllerTest, TakesTheUserAgentWhenTheJobRuns) {
 }
 
 TEST_F(HeartbeatControllerTest, AFailedReadWritesNothing) {
-  ASSERT_TRUE(testing::WriteFileBytes(path_, std::string(512001, 'x')));
+  ASSERT_TRUE(testing::WriteFileBytes(File(), std::string(512001, 'x')));
   RunJob("2026-03-09");
-  EXPECT_EQ(ReadFileBytes(path_)->size(), 512001u);
+  EXPECT_EQ(ReadFileBytes(File())->size(), 512001u);
   EXPECT_THAT(recorder_.messages(),
               ElementsAre("ERROR: '" + path_ + "' is too large to read."));
 }
 
 TEST_F(HeartbeatControllerTest, ADamagedFileIsReplacedByTodaysRecord) {
-  ASSERT_TRUE(testing::WriteFileBytes(path_, "damaged"));
+  ASSERT_TRUE(testing::WriteFileBytes(File(), "damaged"));
   RunJob("2026-03-09");
   StoredHeartbeats expected;
   expected.last_logged_date = "2026-03-09";
@@ -234,7 +238,7 @@ TEST_F(HeartbeatControllerTest, ADamagedFileIsReplacedByTodaysRecord) {
 
 TEST_F(HeartbeatControllerTest, WritesNothingWithoutADate) {
   RunJob("");
-  EXPECT_EQ(ReadFileBytes(path_), std::string());
+  EXPECT_EQ(ReadFileBytes(File()), std::string());
 }
 
 TEST_F(HeartbeatControllerTest, RunsTheJobOffTheCallingThread) {

@@ -4,27 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/platform_util.h"
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/flatc_fixtures.h"
 #include "heartbeat/heartbeat_file_generated.h"
 #include "heartbeat/heartbeat_test_util.h"
-#include "base/platform_util.h"
 
 namespace firebase {
 namespace heartbeat {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::HeartbeatFolder;
 using ::testing::IsEmpty;
 using testing::ListFolder;
+using testing::PathExists;
+using testing::PathFromUtf8;
 using testing::ReadFileBytes;
 using testing::RecordingLogger;
 using testing::RemovePath;
+using testing::TempHeartbeatFolder;
 using testing::WriteFileBytes;
 
 StoredHeartbeats Record(
@@ -40,42 +43,51 @@ std::string Bytes(const unsigned char* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// Each test works on the file of its own app key, removed before and after.
+// Each test works on the file of its own app key in a heartbeat folder of
+// its own.
 class HeartbeatStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     key_ = std::string(".storage-") +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    // The key's full stop goes; every other character stays.
-    path_ = HeartbeatFolder() + "/heartbeats-" + key_.substr(1);
-    RemovePath(path_);
-    RemovePath(path_ + ".tmp");
-  }
-  void TearDown() override {
-    RemovePath(path_);
-    RemovePath(path_ + ".tmp");
+    path_ = folder_.FileUtf8(key_);
   }
 
-  // Writes `bytes` as the heartbeat file and reads it with a new storage.
+  // The heartbeat file with `suffix` added to its name, for the file
+  // functions.
+  std::filesystem::path File(const char* suffix = "") const {
+    return PathFromUtf8(path_ + suffix);
+  }
+  // For tests that put something in the folder before a storage made it.
+  void MakeHeartbeatFolder() {
+    ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(folder_.utf8())));
+  }
+
+  // Writes `bytes` as the heartbeat file and reads it with a storage made
+  // for the first call.
   StoredHeartbeats ReadBytes(const std::string& bytes) {
-    EXPECT_TRUE(WriteFileBytes(path_, bytes));
-    if (!reader_) reader_ = std::make_unique<HeartbeatStorage>(key_, logger_);
+    if (!reader_) {
+      reader_ =
+          std::make_unique<HeartbeatStorage>(key_, folder_.utf8(), logger_);
+    }
+    EXPECT_TRUE(WriteFileBytes(File(), bytes));
     StoredHeartbeats record = Record("2000-01-01", {{"stale", {"x"}}});
     EXPECT_TRUE(reader_->Read(&record));
     return record;
   }
 
+  TempHeartbeatFolder folder_;
   RecordingLogger recorder_;
   Logger logger_{&recorder_, LogLevel::Verbose};
   std::string key_;
-  std::string path_;
+  std::string path_;  // the heartbeat file, UTF-8 as the storage logs it
   std::unique_ptr<HeartbeatStorage> reader_;
 };
 
 TEST_F(HeartbeatStorageTest, FirstUseCreatesAnEmptyFileThatReadsAsEmpty) {
-  HeartbeatStorage storage(key_, logger_);
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
   EXPECT_EQ(storage.path(), Utf8ToNative(path_));
-  EXPECT_EQ(ReadFileBytes(path_), std::string());
+  EXPECT_EQ(ReadFileBytes(File()), std::string());
 
   StoredHeartbeats record = Record("2026-01-01", {{"a", {"2026-01-01"}}});
   EXPECT_TRUE(storage.Read(&record));
@@ -84,13 +96,15 @@ TEST_F(HeartbeatStorageTest, FirstUseCreatesAnEmptyFileThatReadsAsEmpty) {
 }
 
 TEST_F(HeartbeatStorageTest, ConstructionLeavesAnExistingFileUntouched) {
-  ASSERT_TRUE(WriteFileBytes(path_, "existing bytes"));
-  HeartbeatStorage storage(key_, logger_);
-  EXPECT_EQ(ReadFileBytes(path_), "existing bytes");
+  MakeHeartbeatFolder();
+  ASSERT_TRUE(WriteFileBytes(File(), "existing bytes"));
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
+  EXPECT_EQ(ReadFileBytes(File()), "existing bytes");
 }
 
 TEST(HeartbeatStoragePath, SanitisesTheKeyIntoOneFileOfTheHeartbeatFolder) {
-  const std::string folder = HeartbeatFolder();
+  const TempHeartbeatFolder heartbeat_folder;
+  const std::string& folder = heartbeat_folder.utf8();
   const struct {
     const char* name;
     std::string key;
@@ -109,50 +123,45 @@ TEST(HeartbeatStoragePath, SanitisesTheKeyIntoOneFileOfTheHeartbeatFolder) {
   Logger logger(&recorder, LogLevel::Verbose);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(HeartbeatStorage::MakeFilePath(c.key, logger),
+    EXPECT_EQ(HeartbeatStorage::MakeFilePath(c.key, folder, logger),
               Utf8ToNative(folder + "/" + c.file));
   }
   EXPECT_THAT(recorder.messages(), IsEmpty());
 }
 
 TEST(HeartbeatStoragePath, RefusesAKeyThatIsNotValidUtf8) {
+  const TempHeartbeatFolder folder;
   RecordingLogger recorder;
   Logger logger(&recorder, LogLevel::Verbose);
   for (const char* key :
        {".a\xFF", ".\xC0\xAF", ".\xED\xA0\x80", ".\xE6\x97"}) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(HeartbeatStorage::MakeFilePath(key, logger), L"");
+    EXPECT_EQ(HeartbeatStorage::MakeFilePath(key, folder.utf8(), logger), L"");
   }
   EXPECT_THAT(recorder.messages(), IsEmpty());
 }
 
 TEST(HeartbeatStoragePath, LogsTheFolderErrorWhenTheFolderIsAFile) {
-  // The heartbeat folder is set aside for this test and put back after it.
-  const std::string folder = HeartbeatFolder();
-  const std::string aside = folder + "-aside";
-  RemovePath(aside);
-  const bool moved = testing::MovePath(folder, aside);
-  ASSERT_TRUE(moved || !testing::PathExists(folder));
-  ASSERT_TRUE(WriteFileBytes(folder, "a file where the folder belongs"));
+  const TempHeartbeatFolder heartbeat_folder;
+  const std::string& folder = heartbeat_folder.utf8();
+  ASSERT_FALSE(PathExists(PathFromUtf8(folder)));
+  ASSERT_TRUE(
+      WriteFileBytes(PathFromUtf8(folder), "a file where the folder belongs"));
 
   RecordingLogger recorder;
   Logger logger(&recorder, LogLevel::Verbose);
-  EXPECT_EQ(HeartbeatStorage::MakeFilePath(".x", logger), L"");
+  EXPECT_EQ(HeartbeatStorage::MakeFilePath(".x", folder, logger), L"");
   EXPECT_THAT(recorder.messages(),
               ElementsAre("ERROR: Could not create directory " + folder +
                           ": non-directory already exists"));
-
-  RemovePath(folder);
-  if (moved) {
-    EXPECT_TRUE(testing::MovePath(aside, folder));
-  }
 }
 
 TEST(HeartbeatStorageFailures, AStorageWithoutAPathFailsEveryOperationCleanly) {
+  const TempHeartbeatFolder folder;
   RecordingLogger recorder;
   Logger logger(&recorder, LogLevel::Verbose);
   const std::vector<std::string> working_folder_before = ListFolder(".");
-  HeartbeatStorage storage(".bad\xFF", logger);
+  HeartbeatStorage storage(".bad\xFF", folder.utf8(), logger);
   EXPECT_EQ(storage.path(), L"");
   StoredHeartbeats record = Record("2026-01-01", {});
   EXPECT_FALSE(storage.Read(&record));
@@ -167,11 +176,12 @@ TEST(HeartbeatStorageFailures, AStorageWithoutAPathFailsEveryOperationCleanly) {
 }
 
 TEST(HeartbeatStorageFailures, AKeyTooLongForAFileNameIsLoggedNotFatal) {
+  const TempHeartbeatFolder folder;
   RecordingLogger recorder;
   Logger logger(&recorder, LogLevel::Verbose);
   const std::string key = "." + std::string(300, 'k');
-  const std::string path = HeartbeatFolder() + "/heartbeats-" + key.substr(1);
-  HeartbeatStorage storage(key, logger);
+  const std::string path = folder.FileUtf8(key);
+  HeartbeatStorage storage(key, folder.utf8(), logger);
   StoredHeartbeats record;
   EXPECT_FALSE(storage.Read(&record));
   EXPECT_FALSE(storage.Write(record));
@@ -204,7 +214,7 @@ TEST_F(HeartbeatStorageTest, RecordsSurviveAWriteAndARead) {
                              {"caf\xC3\xA9 \xF0\x9F\x98\x80", {"", "y"}},
                              {std::string("nul\0inside", 10), {"z"}}})},
   };
-  HeartbeatStorage storage(key_, logger_);
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(storage.Write(c.written));
@@ -286,25 +296,26 @@ TEST_F(HeartbeatStorageTest, WritesFilesForTheFlatcCheck) {
   };
   const char* check_dir = std::getenv("QUILLET_FLATC_CHECK_DIR");
   if (check_dir != nullptr) {
-    ASSERT_TRUE(testing::MakeFolder(check_dir));
+    ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(check_dir)));
   }
-  HeartbeatStorage storage(key_, logger_);
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(storage.Write(c.record));
-    const auto bytes = ReadFileBytes(path_);
+    const auto bytes = ReadFileBytes(File());
     ASSERT_TRUE(bytes.has_value());
     if (check_dir != nullptr) {
-      ASSERT_TRUE(WriteFileBytes(std::string(check_dir) + "/" + c.name + ".bin",
-                                 *bytes));
+      ASSERT_TRUE(WriteFileBytes(
+          PathFromUtf8(std::string(check_dir) + "/" + c.name + ".bin"),
+          *bytes));
     }
   }
 }
 
 TEST_F(HeartbeatStorageTest, DamagedOrForeignFilesReadAsEmpty) {
-  HeartbeatStorage writer(key_, logger_);
+  HeartbeatStorage writer(key_, folder_.utf8(), logger_);
   ASSERT_TRUE(writer.Write(Record("2026-03-09", {{"a/1", {"2026-03-09"}}})));
-  const std::string good = *ReadFileBytes(path_);
+  const std::string good = *ReadFileBytes(File());
 
   std::vector<std::pair<std::string, std::string>> cases = {
       {"empty", ""},
@@ -341,11 +352,11 @@ TEST_F(HeartbeatStorageTest, DamagedOrForeignFilesReadAsEmpty) {
 }
 
 TEST_F(HeartbeatStorageTest, NoSingleDamagedByteCrashesTheReader) {
-  HeartbeatStorage writer(key_, logger_);
+  HeartbeatStorage writer(key_, folder_.utf8(), logger_);
   const StoredHeartbeats record = Record(
       "2026-03-09", {{"a/1", {"2026-03-08", "2026-03-09"}}, {"b/2", {"x"}}});
   ASSERT_TRUE(writer.Write(record));
-  const std::string good = *ReadFileBytes(path_);
+  const std::string good = *ReadFileBytes(File());
   for (size_t i = 0; i < good.size(); ++i) {
     for (unsigned char flip : {0x01, 0x80, 0xFF}) {
       std::string bytes = good;
@@ -360,25 +371,25 @@ TEST_F(HeartbeatStorageTest, NoSingleDamagedByteCrashesTheReader) {
 }
 
 TEST_F(HeartbeatStorageTest, ReadsUpTo512000BytesAndRefusesMore) {
-  HeartbeatStorage storage(key_, logger_);
-  ASSERT_TRUE(WriteFileBytes(path_, std::string(512000, 'x')));
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
+  ASSERT_TRUE(WriteFileBytes(File(), std::string(512000, 'x')));
   StoredHeartbeats record = Record("kept", {});
   EXPECT_TRUE(storage.Read(&record));
   EXPECT_EQ(record, StoredHeartbeats());
   EXPECT_THAT(recorder_.messages(), IsEmpty());
 
-  ASSERT_TRUE(WriteFileBytes(path_, std::string(512001, 'x')));
+  ASSERT_TRUE(WriteFileBytes(File(), std::string(512001, 'x')));
   record = Record("kept", {});
   EXPECT_FALSE(storage.Read(&record));
   EXPECT_EQ(record.last_logged_date, "kept");
   EXPECT_THAT(recorder_.messages(),
               ElementsAre("ERROR: '" + path_ + "' is too large to read."));
-  EXPECT_EQ(ReadFileBytes(path_)->size(), 512001u);
+  EXPECT_EQ(ReadFileBytes(File())->size(), 512001u);
 }
 
 TEST_F(HeartbeatStorageTest, AMissingFileIsAReadFailure) {
-  HeartbeatStorage storage(key_, logger_);
-  RemovePath(path_);
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
+  RemovePath(File());
   StoredHeartbeats record = Record("kept", {});
   EXPECT_FALSE(storage.Read(&record));
   EXPECT_EQ(record.last_logged_date, "kept");
@@ -387,11 +398,11 @@ TEST_F(HeartbeatStorageTest, AMissingFileIsAReadFailure) {
 }
 
 TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
-  HeartbeatStorage storage(key_, logger_);
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
   const StoredHeartbeats old_record =
       Record("2026-03-08", {{"a/1", {"2026-03-08"}}});
   ASSERT_TRUE(storage.Write(old_record));
-  const std::string old_bytes = *ReadFileBytes(path_);
+  const std::string old_bytes = *ReadFileBytes(File());
 
   // As a full disk would: half of the bytes reach the file, then an error.
   storage.SetFileWriterForTesting(
@@ -403,8 +414,8 @@ TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
       Record("2026-03-09", {{"a/1", {"2026-03-08", "2026-03-09"}}})));
   EXPECT_THAT(recorder_.messages(),
               ElementsAre("ERROR: Unable to write '" + path_ + "'."));
-  EXPECT_EQ(ReadFileBytes(path_), old_bytes);
-  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+  EXPECT_EQ(ReadFileBytes(File()), old_bytes);
+  EXPECT_FALSE(PathExists(File(".tmp")));
   StoredHeartbeats read;
   ASSERT_TRUE(storage.Read(&read));
   EXPECT_EQ(read, old_record);
@@ -413,21 +424,22 @@ TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
 TEST_F(HeartbeatStorageTest,
        AWriteThatCannotReplaceTheFileLeavesNothingBehind) {
   // A folder in the file's place: the new file cannot be moved over it.
-  ASSERT_TRUE(testing::MakeFolder(path_));
-  HeartbeatStorage storage(key_, logger_);
+  MakeHeartbeatFolder();
+  ASSERT_TRUE(testing::MakeFolder(File()));
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
   EXPECT_FALSE(storage.Write(Record("2026-03-09", {{"a/1", {"2026-03-09"}}})));
   EXPECT_THAT(recorder_.messages(),
               ElementsAre("ERROR: Unable to open '" + path_ + "'.",
                           "ERROR: Unable to write '" + path_ + "'."));
-  EXPECT_TRUE(testing::IsDirectory(path_));
-  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+  EXPECT_TRUE(testing::IsDirectory(File()));
+  EXPECT_FALSE(PathExists(File(".tmp")));
 }
 
 TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
   // As another process of the same app would: it writes while this storage
   // is between creating its new file and moving it into place.
-  HeartbeatStorage first(key_, logger_);
-  HeartbeatStorage second(key_, logger_);
+  HeartbeatStorage first(key_, folder_.utf8(), logger_);
+  HeartbeatStorage second(key_, folder_.utf8(), logger_);
   const StoredHeartbeats first_record =
       Record("2026-03-09", {{"first/1", {"2026-03-09"}}});
   bool second_written = true;
@@ -444,16 +456,16 @@ TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
   StoredHeartbeats read;
   ASSERT_TRUE(first.Read(&read));
   EXPECT_EQ(read, first_record);
-  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+  EXPECT_FALSE(PathExists(File(".tmp")));
 }
 
 TEST_F(HeartbeatStorageTest, AWriteTakesOverATemporaryFileLeftBehind) {
-  HeartbeatStorage storage(key_, logger_);
-  ASSERT_TRUE(WriteFileBytes(path_ + ".tmp", "left by a process that ended"));
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
+  ASSERT_TRUE(WriteFileBytes(File(".tmp"), "left by a process that ended"));
   const StoredHeartbeats record =
       Record("2026-03-09", {{"a/1", {"2026-03-09"}}});
   ASSERT_TRUE(storage.Write(record));
-  EXPECT_FALSE(testing::PathExists(path_ + ".tmp"));
+  EXPECT_FALSE(PathExists(File(".tmp")));
   StoredHeartbeats read;
   ASSERT_TRUE(storage.Read(&read));
   EXPECT_EQ(read, record);

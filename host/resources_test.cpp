@@ -7,40 +7,47 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/files.h"
+#include "base/win/unique_resource.h"
 #include "resource.h"
 
 namespace {
 
+// An icon LoadImageW made (not shared), destroyed with DestroyIcon.
+struct IconTraits {
+  using Type = HICON;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type value) noexcept { DestroyIcon(value); }
+};
+using UniqueIcon = quillet::win::UniqueResource<IconTraits>;
+
 // The bundle's executable, found from this test's own folder
 // (<build>/host/host_test.exe → <build>/bundle/Quillet.exe).
 std::wstring QuilletPath() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder = folder.substr(0, folder.find_last_of(L"\\/"));
-  folder = folder.substr(0, folder.find_last_of(L"\\/"));
-  return folder + L"\\bundle\\Quillet.exe";
+  return (firebase::testing::ExecutableDirectory().parent_path() / "bundle" /
+          "Quillet.exe")
+      .wstring();
 }
 
 class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryExW(
+    module_.reset(LoadLibraryExW(
         QuilletPath().c_str(), nullptr,
-        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(module_, nullptr);
+        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_NE(module_.get(), nullptr);
   }
-  void TearDown() override { FreeLibrary(module_); }
 
+  // Resources need no release: they live as long as the module.
   std::string Resource(LPCWSTR name, LPCWSTR type) {
-    HRSRC found = FindResourceW(module_, name, type);
+    HRSRC found = FindResourceW(module_.get(), name, type);
     if (found == nullptr) return std::string();
-    HGLOBAL loaded = LoadResource(module_, found);
+    HGLOBAL loaded = LoadResource(module_.get(), found);
     const char* data = static_cast<const char*>(LockResource(loaded));
-    return std::string(data, SizeofResource(module_, found));
+    return std::string(data, SizeofResource(module_.get(), found));
   }
 
-  HMODULE module_ = nullptr;
+  quillet::win::UniqueModule module_;
 };
 
 TEST_F(ResourcesTest, ManifestAsksForPerMonitorDpiAndNoElevation) {
@@ -70,9 +77,9 @@ TEST_F(ResourcesTest, IconGroupHoldsSevenSizesAt32Bits) {
   }
   EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
   // The window class loads it by number.
-  EXPECT_NE(LoadImageW(module_, MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON, 32,
-                       32, 0),
-            nullptr);
+  const UniqueIcon icon(static_cast<HICON>(LoadImageW(
+      module_.get(), MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON, 32, 32, 0)));
+  EXPECT_NE(icon.get(), nullptr);
 }
 
 TEST(VersionInformation, MatchesTheRelease) {

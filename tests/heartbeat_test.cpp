@@ -2,10 +2,6 @@
 // Quillet.exe, read from the prefix's local application-data folder.
 #include <windows.h>
 
-#include <knownfolders.h>
-#include <objbase.h>
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -24,6 +20,8 @@
 namespace quillet_tests {
 namespace {
 
+using firebase::testing::LocalAppDataPath;
+using firebase::testing::ReadFileBytes;
 using firebase::testing::ScopedTempDir;
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
@@ -37,17 +35,6 @@ constexpr char kUserAgent[] =
 // The heartbeat job runs on its own thread after initializeApp has been
 // answered; the script gives it this long before the window closes.
 constexpr unsigned kHeartbeatJobMs = 1500;
-
-std::filesystem::path LocalAppData() {
-  PWSTR folder = nullptr;
-  std::filesystem::path path;
-  if (SUCCEEDED(
-          SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
-    path = folder;
-  }
-  CoTaskMemFree(folder);
-  return path;
-}
 
 // Today's date in UTC, as the heartbeat records it.
 std::string TodayUtc() {
@@ -79,13 +66,14 @@ ScriptRun RunInitializeApp() {
 }
 
 TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
-  const std::filesystem::path local = LocalAppData();
+  // Quillet keeps it in the prefix's real local application-data folder:
+  // that is what this test checks.
+  const std::filesystem::path local = LocalAppDataPath();
   ASSERT_FALSE(local.empty());
   // The app key is "." and the app name; the file name drops the dot.
   const std::filesystem::path file =
       local / "firebase-heartbeat" / (std::string("heartbeats-") + kAppName);
-  std::error_code ignored;  // absent in a fresh prefix
-  std::filesystem::remove(file, ignored);
+  firebase::testing::RemovePath(file);  // absent in a fresh prefix
 
   const std::string day_before = TodayUtc();
   const ScriptRun first = RunInitializeApp();
@@ -100,8 +88,9 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   ASSERT_TRUE(reply_list != nullptr && reply_list->size() == 1u)
       << flutter::testing::DebugString(reply);
 
-  ASSERT_TRUE(std::filesystem::exists(file)) << file.u8string();
-  const std::string bytes = ReadFileBytes(file);
+  ASSERT_TRUE(firebase::testing::PathExists(file))
+      << firebase::testing::PathToUtf8(file);
+  const std::string bytes = ReadFileBytes(file).value_or(std::string());
   flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(bytes.data()),
                                  bytes.size());
   ASSERT_TRUE(firebase::heartbeat::fbs::VerifyHeartbeatFileBuffer(verifier))

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <string_view>
+
+#include "base/testing/files.h"
 
 namespace quillet_tests {
 namespace {
@@ -472,12 +474,10 @@ bool DecodePng(const std::vector<uint8_t>& file, RgbImage* image,
 bool WritePngFile(const std::filesystem::path& path, const RgbImage& image,
                   std::string* error) {
   const std::vector<uint8_t> bytes = EncodePng(image);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    *error = "cannot write " + path.u8string();
+  if (!firebase::testing::WriteFileBytes(
+          path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                 bytes.size()))) {
+    *error = "cannot write " + firebase::testing::PathToUtf8(path);
     return false;
   }
   return true;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/win/utf16.h"
 #include "tests/png_file.h"
 #include "tests/window_capture.h"
 
@@ -70,10 +71,6 @@ bool ParseArguments(int argc, wchar_t** argv, Arguments* arguments) {
   return !arguments->output.empty();
 }
 
-std::string Utf8(const std::wstring& wide) {
-  return std::filesystem::path(wide).u8string();
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -107,7 +104,8 @@ int wmain(int argc, wchar_t** argv) {
         std::filesystem::absolute(arguments.output);
     std::filesystem::create_directories(output.parent_path(), ignored);
     if (quillet_tests::WritePngFile(output, image, &error)) {
-      std::printf("%s\n", Utf8(output.wstring()).c_str());
+      std::printf("%s\n",
+                  quillet::win::Utf16ToUtf8Lossy(output.native()).c_str());
       std::fflush(stdout);
       if (arguments.close) PostMessageW(window, WM_CLOSE, 0, 0);
       return kExitSaved;

@@ -1,21 +1,16 @@
 #include "tests/script_run.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "base/testing/files.h"
+#include "base/testing/text.h"
 #include "firebase_core/pigeon_codec.h"
 
 namespace quillet_tests {
-namespace {
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
+using firebase::testing::PathToUtf8;
 
 void ChannelScript::Send(const std::string& channel,
                          const std::vector<uint8_t>& bytes) {
@@ -45,39 +40,43 @@ void ChannelScript::Sleep(unsigned milliseconds) {
 bool ParseReplies(const std::string& text, std::vector<ChannelReply>* replies,
                   std::string* error) {
   replies->clear();
-  size_t start = 0;
-  size_t line_number = 0;
-  while (start < text.size()) {
-    ++line_number;
-    const size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      *error = "line " + std::to_string(line_number) + " has no line end";
-      return false;
-    }
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
+  const std::vector<std::string> lines = firebase::testing::SplitLines(text);
+  // The application ends every line, the last one too, in "\n" alone.
+  if (!text.empty() && text.back() != '\n') {
+    *error = "line " + std::to_string(lines.size()) + " has no line end";
+    return false;
+  }
+  const size_t carriage_return = text.find('\r');
+  if (carriage_return != std::string::npos) {
+    *error =
+        "line " +
+        std::to_string(1 + std::count(text.begin(),
+                                      text.begin() + carriage_return, '\n')) +
+        " has a carriage return";
+    return false;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::string line_name = "line " + std::to_string(i + 1);
     const size_t space = line.find(' ');
     if (space == std::string::npos || space == 0) {
-      *error = "line " + std::to_string(line_number) + " has no channel";
+      *error = line_name + " has no channel";
       return false;
     }
     ChannelReply reply;
     reply.channel = line.substr(0, space);
     const std::string hex = line.substr(space + 1);
     if (hex.size() % 2 != 0) {
-      *error = "line " + std::to_string(line_number) + ": odd hex digits";
+      *error = line_name + ": odd hex digits";
       return false;
     }
-    for (size_t i = 0; i < hex.size(); i += 2) {
-      const int high = HexDigitValue(hex[i]);
-      const int low = HexDigitValue(hex[i + 1]);
-      if (high < 0 || low < 0) {
-        *error = "line " + std::to_string(line_number) +
-                 ": not lowercase hex digits";
-        return false;
-      }
-      reply.bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    std::optional<std::vector<uint8_t>> bytes = firebase::testing::ParseHex(
+        hex, firebase::testing::HexDigits::kLowercase);
+    if (!bytes) {
+      *error = line_name + ": not lowercase hex digits";
+      return false;
     }
+    reply.bytes = std::move(*bytes);
     replies->push_back(std::move(reply));
   }
   return true;
@@ -90,35 +89,29 @@ std::vector<std::pair<std::wstring, std::wstring>> ScriptEnvironment(
           {L"QUILLET_CHANNEL_REPLIES", replies_path.wstring()}};
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
 ScriptRun RunScript(const ChannelScript& script,
                     const std::filesystem::path& working_directory,
                     const std::vector<std::wstring>& arguments) {
   const std::filesystem::path script_path = working_directory / "script.txt";
   const std::filesystem::path replies_path = working_directory / "replies.txt";
-  {
-    std::ofstream out(script_path, std::ios::binary | std::ios::trunc);
-    out << script.text();
+  ScriptRun run;
+  if (!firebase::testing::WriteFileBytes(script_path, script.text())) {
+    run.process.start_error = "cannot write " + PathToUtf8(script_path);
+    return run;
   }
-  ProcessOptions options;
-  options.executable = QuilletPath();
+  ProcessOptions options = QuilletOptions();
   options.arguments = arguments;
   options.working_directory = working_directory;
   options.environment = ScriptEnvironment(script_path, replies_path);
 
-  ScriptRun run;
   run.process = RunProcess(options);
-  if (!std::filesystem::exists(replies_path)) {
+  const std::optional<std::string> replies =
+      firebase::testing::ReadFileBytes(replies_path);
+  if (!replies) {
     run.replies_error = "no replies file";
     return run;
   }
-  run.replies_read = ParseReplies(ReadFileBytes(replies_path), &run.replies,
-                                  &run.replies_error);
+  run.replies_read = ParseReplies(*replies, &run.replies, &run.replies_error);
   return run;
 }
 

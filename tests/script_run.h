@@ -66,9 +66,6 @@ std::vector<std::pair<std::wstring, std::wstring>> ScriptEnvironment(
     const std::filesystem::path& script_path,
     const std::filesystem::path& replies_path);
 
-// The bytes of a whole file; empty when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& path);
-
 }  // namespace quillet_tests
 
 #endif  // QUILLET_TESTS_SCRIPT_RUN_H_

@@ -155,8 +155,7 @@ TEST(StartUpTest, BundleWithoutItsDataFolderExitsWithOne) {
   ASSERT_TRUE(std::filesystem::exists(folder.path() / "Quillet.exe"));
   ASSERT_FALSE(std::filesystem::exists(folder.path() / "data"));
 
-  ProcessOptions options;
-  options.executable = folder.path() / "Quillet.exe";
+  ProcessOptions options = QuilletOptions(folder.path() / "Quillet.exe");
   options.working_directory = folder.path();
   const ProcessResult result = RunProcess(options);
   ASSERT_TRUE(result.started) << result.start_error;

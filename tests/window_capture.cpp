@@ -2,8 +2,16 @@
 
 #include <cstring>
 
+#include "base/win/unique_resource.h"
+
 namespace quillet_tests {
 namespace {
+
+using quillet::win::GetWindowDcOwned;
+using quillet::win::ScopedSelectObject;
+using quillet::win::UniqueBitmap;
+using quillet::win::UniqueMemoryDc;
+using quillet::win::UniqueWindowDc;
 
 struct WindowSearch {
   DWORD process_id;
@@ -23,21 +31,6 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM lparam) {
   search->found = window;
   return FALSE;
 }
-
-// Owns a GDI object and deletes it at the end of the scope.
-class ScopedGdiObject {
- public:
-  explicit ScopedGdiObject(HGDIOBJ object) : object_(object) {}
-  ~ScopedGdiObject() {
-    if (object_ != nullptr) DeleteObject(object_);
-  }
-  ScopedGdiObject(const ScopedGdiObject&) = delete;
-  ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
-  HGDIOBJ get() const { return object_; }
-
- private:
-  HGDIOBJ object_;
-};
 
 }  // namespace
 
@@ -77,8 +70,8 @@ bool CaptureScreenRect(const RECT& rect, RgbImage* image, std::string* error) {
     *error = "empty rectangle";
     return false;
   }
-  HDC screen = GetDC(nullptr);
-  if (screen == nullptr) {
+  const UniqueWindowDc screen = GetWindowDcOwned(nullptr);
+  if (!screen) {
     *error = "no screen device context";
     return false;
   }
@@ -90,19 +83,17 @@ bool CaptureScreenRect(const RECT& rect, RgbImage* image, std::string* error) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  ScopedGdiObject bitmap(
-      CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  HDC memory = CreateCompatibleDC(screen);
+  const UniqueBitmap bitmap(
+      CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
   bool copied = false;
-  if (bitmap.get() != nullptr && memory != nullptr) {
-    HGDIOBJ previous = SelectObject(memory, bitmap.get());
-    copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top,
-                    SRCCOPY | CAPTUREBLT) != FALSE;
+  if (bitmap && memory) {
+    // Selected out again before the bitmap and the DC go.
+    const ScopedSelectObject selected(memory.get(), bitmap.get());
+    copied = BitBlt(memory.get(), 0, 0, width, height, screen.get(), rect.left,
+                    rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
     GdiFlush();
-    SelectObject(memory, previous);
   }
-  if (memory != nullptr) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   if (!copied) {
     *error = "BitBlt from the screen failed";
     return false;

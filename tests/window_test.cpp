@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +21,7 @@
 namespace quillet_tests {
 namespace {
 
+using firebase::testing::ReadFileBytes;
 using firebase::testing::ScopedTempDir;
 
 constexpr DWORD kWindowTimeoutMs = 30000;
@@ -106,14 +106,13 @@ std::string WaitForViewToCover(HWND window) {
 bool StartKeptAlive(const std::filesystem::path& folder, ChildProcess* child,
                     std::string* error) {
   const std::filesystem::path script = folder / "script.txt";
-  {
-    std::ofstream out(script, std::ios::binary);
-    ChannelScript keep_alive;
-    keep_alive.Sleep(kKeepAliveMs);
-    out << keep_alive.text();
+  ChannelScript keep_alive;
+  keep_alive.Sleep(kKeepAliveMs);
+  if (!firebase::testing::WriteFileBytes(script, keep_alive.text())) {
+    *error = "cannot write the script";
+    return false;
   }
-  ProcessOptions options;
-  options.executable = QuilletPath();
+  ProcessOptions options = QuilletOptions();
   options.working_directory = folder;
   options.environment = ScriptEnvironment(script, folder / "replies.txt");
   return child->Start(options, error);
@@ -185,8 +184,7 @@ TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
                                  "google-services/classic-single-client.json"),
                              folder.path() / "google-services.json");
   ChildProcess quillet;
-  ProcessOptions demo;
-  demo.executable = QuilletPath();
+  ProcessOptions demo = QuilletOptions();
   demo.working_directory = folder.path();
   std::string error;
   ASSERT_TRUE(quillet.Start(demo, &error)) << error;
@@ -202,8 +200,7 @@ TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
 
   const std::filesystem::path artifact =
       ExecutableDirectory() / "artifacts" / "demo.png";
-  std::error_code ignored;  // absent on the first run
-  std::filesystem::remove(artifact, ignored);
+  firebase::testing::RemovePath(artifact);  // absent on the first run
   ProcessOptions screenshot;
   screenshot.executable = ExecutableDirectory() / "quillet_screenshot.exe";
   screenshot.arguments = {L"--pid",       std::to_wstring(quillet.id()),
@@ -212,7 +209,8 @@ TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
   const ProcessResult tool = RunProcess(screenshot);
   ASSERT_TRUE(tool.started) << tool.start_error;
   EXPECT_EQ(tool.exit_code, 0u) << tool.standard_error;
-  EXPECT_NE(tool.standard_output.find(artifact.u8string()), std::string::npos)
+  EXPECT_NE(tool.standard_output.find(firebase::testing::PathToUtf8(artifact)),
+            std::string::npos)
       << tool.standard_output;
 
   // The tool closed the window.
@@ -223,7 +221,7 @@ TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
             std::string::npos)
       << quillet.standard_output();
 
-  const std::string png = ReadFileBytes(artifact);
+  const std::string png = ReadFileBytes(artifact).value_or(std::string());
   RgbImage image;
   ASSERT_TRUE(
       DecodePng(std::vector<uint8_t>(png.begin(), png.end()), &image, &error))

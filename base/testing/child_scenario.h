@@ -1,6 +1,6 @@
-// Test helpers of the app core: running scenarios in a child process that
-// the test watches as a debugger, so that its standard output, its debugger
-// output and its exit are observed for real.
+// Running scenarios in a child process that the test watches as a debugger,
+// so that a scenario's standard output, its debugger output and its exit are
+// observed for real, and process-wide state starts from nothing each time.
 #ifndef QUILLET_BASE_TESTING_CHILD_SCENARIO_H_
 #define QUILLET_BASE_TESTING_CHILD_SCENARIO_H_
 

@@ -1,16 +1,32 @@
-// Test helpers for code that reads files: temporary folders, a scoped
-// working directory and the test data copied beside the test executable.
+// Files and folders for tests: temporary folders, a scoped working
+// directory, the folders tests find things in, and whole-file access.
+//
+// Paths are std::filesystem::path throughout, which holds UTF-16 on Windows.
+// Text paths cross over only through PathFromUtf8 and PathToUtf8: the app
+// core takes and reports paths as UTF-8, while constructing a path from a
+// std::string (or comparing one with it) would read the bytes in the ANSI
+// code page instead. Wide strings and string literals of plain ASCII may be
+// used as paths directly.
+//
+// The file functions report failure as a value (false, nullopt, empty) and
+// never throw. They hold no state; any thread, except that the working
+// directory is process-wide.
 #ifndef QUILLET_BASE_TESTING_FILES_H_
 #define QUILLET_BASE_TESTING_FILES_H_
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace firebase {
 namespace testing {
 
-// A new, empty folder under the system's temporary folder, removed with
-// everything in it when the object goes.
+// A new, empty folder "quillet-test-<process id>-<n>" under the system's
+// temporary folder, removed with everything in it when the object goes. The
+// one way tests make temporary folders. Throws std::filesystem_error when the
+// folder cannot be created, which fails the test that wanted it.
 class ScopedTempDir {
  public:
   ScopedTempDir();
@@ -26,8 +42,7 @@ class ScopedTempDir {
 };
 
 // Makes `folder` the process's working directory for the object's lifetime
-// and restores the previous one afterwards. The working directory is
-// process-wide: use on the test's own thread only.
+// and restores the previous one afterwards. Use on the test's own thread only.
 class ScopedWorkingDirectory {
  public:
   explicit ScopedWorkingDirectory(const std::filesystem::path& folder);
@@ -40,16 +55,37 @@ class ScopedWorkingDirectory {
   std::filesystem::path previous_;
 };
 
-// `relative` below the "testdata" folder that the build copies beside the
-// test executable.
-std::filesystem::path TestDataPath(const std::string& relative);
+// The path of UTF-8 text `path_utf8`, and the UTF-8 text of `path` (bad
+// input is substituted with U+FFFD, never refused).
+std::filesystem::path PathFromUtf8(std::string_view path_utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
 
-// Writes `contents` to `path` as raw bytes, replacing any file there.
-void WriteFileBytes(const std::filesystem::path& path,
-                    const std::string& contents);
+// The folder of the running executable, at any length.
+std::filesystem::path ExecutableDirectory();
+// `relative_utf8` below the "testdata" folder that the build copies beside
+// the test executable.
+std::filesystem::path TestDataPath(const std::string& relative_utf8);
+// The user's local application-data folder as the shell reports it; empty
+// when the shell cannot tell.
+std::filesystem::path LocalAppDataPath();
 
-// The UTF-8 form of a path, as the app core's file functions take it.
-std::string Utf8Path(const std::filesystem::path& path);
+// Writes `bytes` to `path`, replacing any file there; true when all of them
+// were written.
+bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// The whole content of the file `path`; nullopt when it cannot be opened or
+// read. Others may hold the file open for reading and writing meanwhile.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
+bool PathExists(const std::filesystem::path& path);
+bool IsDirectory(const std::filesystem::path& path);
+// Creates the folder `path` (one level); true when it is a folder afterwards.
+bool MakeFolder(const std::filesystem::path& path);
+// Removes a file (read-only or not), or a folder with everything in it;
+// quiet when nothing is there. What cannot be removed stays.
+void RemovePath(const std::filesystem::path& path);
+// Names (UTF-8) of the entries of a folder, without "." and "..", sorted by
+// their bytes; empty when the folder cannot be read.
+std::vector<std::string> ListFolder(const std::filesystem::path& path);
 
 }  // namespace testing
 }  // namespace firebase

@@ -2,26 +2,25 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "base/testing/text.h"
 
 namespace firebase {
 namespace testing {
+namespace {
+
+constexpr char kCaptureFile[] = "stdout.txt";
+
+}  // namespace
 
 LogCapture::LogCapture() {
-  static int counter = 0;
-  path_ = (std::filesystem::temp_directory_path() /
-           ("log-capture-" + std::to_string(_getpid()) + "-" +
-            std::to_string(++counter) + ".txt"))
-              .wstring();
   std::fflush(stdout);
-  const int file = _wopen(path_.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY,
-                          _S_IREAD | _S_IWRITE);
+  const int file =
+      _wopen((folder_.path() / kCaptureFile).c_str(),
+             _O_CREAT | _O_TRUNC | _O_WRONLY, _S_IREAD | _S_IWRITE);
   if (file < 0) {
     // Reported through Lines(), so that an expectation of "no output"
     // cannot pass on a capture that never ran.
@@ -37,17 +36,7 @@ LogCapture::~LogCapture() { Stop(); }
 
 std::vector<std::string> LogCapture::Lines() {
   Stop();
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < captured_.size()) {
-    size_t end = captured_.find('\n', start);
-    if (end == std::string::npos) end = captured_.size();
-    std::string line = captured_.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return SplitLines(captured_);
 }
 
 void LogCapture::Stop() {
@@ -56,12 +45,8 @@ void LogCapture::Stop() {
   _dup2(saved_stdout_, 1);
   _close(saved_stdout_);
   saved_stdout_ = -1;
-  std::ifstream in(std::filesystem::path(path_), std::ios::binary);
-  captured_.assign(std::istreambuf_iterator<char>(in),
-                   std::istreambuf_iterator<char>());
-  in.close();
-  std::error_code ignored;
-  std::filesystem::remove(path_, ignored);
+  captured_ = ReadFileBytes(folder_.path() / kCaptureFile)
+                  .value_or("<log capture could not be read>\n");
 }
 
 }  // namespace testing

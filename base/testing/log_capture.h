@@ -9,8 +9,11 @@
 #ifndef QUILLET_BASE_TESTING_LOG_CAPTURE_H_
 #define QUILLET_BASE_TESTING_LOG_CAPTURE_H_
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "base/testing/files.h"
 
 namespace firebase {
 namespace testing {
@@ -30,8 +33,8 @@ class LogCapture {
  private:
   void Stop();
 
+  ScopedTempDir folder_;   // holds the capture file
   int saved_stdout_ = -1;  // duplicate of the original descriptor 1
-  std::wstring path_;      // the temporary file, removed by Stop()
   std::string captured_;
 };
 

@@ -18,14 +18,17 @@
 #include "app/app_internal.h"
 #include "app/app_options.h"
 #include "base/logger.h"
-#include "base/semaphore.h"
-#include "heartbeat/heartbeat_storage.h"
 #include "base/platform_util.h"
+#include "base/semaphore.h"
+#include "base/testing/files.h"
+#include "heartbeat/heartbeat_storage.h"
 #include "heartbeat/scheduler.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using firebase::testing::PathFromUtf8;
+using firebase::testing::RemovePath;
 
 constexpr int kRuns = 40;
 constexpr uint32_t kWaitMs = 30000;
@@ -122,11 +125,8 @@ int main() {
     const Clock::time_point storage_start = Clock::now();
     { firebase::heartbeat::HeartbeatStorage storage(storage_key, logger); }
     storage_us.push_back(Microseconds(Clock::now() - storage_start));
-    DeleteFileW(
-        firebase::Utf8ToNative(folder + "/heartbeats-" + storage_key.substr(1))
-            .c_str());
-
-    DeleteFileW(firebase::Utf8ToNative(folder + "/heartbeats-" + name).c_str());
+    RemovePath(PathFromUtf8(folder + "/heartbeats-" + storage_key.substr(1)));
+    RemovePath(PathFromUtf8(folder + "/heartbeats-" + name));
   }
 
   const Summary create = Summarise(create_us);
@@ -145,8 +145,8 @@ int main() {
   // Create's own work (options, registry, logger) should be small beside
   // the two parts that touch the system, and the file rewrite must not
   // happen on the calling thread at all.
-  const double parts = Summarise(storage_us).median +
-                       Summarise(first_schedule_us).median;
+  const double parts =
+      Summarise(storage_us).median + Summarise(first_schedule_us).median;
   const double limit = 1.5;
   std::printf(
       "verdict: App::Create at most %.1fx its storage set-up plus first "

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/win/unique_resource.h"
 #include "embedding/app_interface.h"
 #include "embedding/dll/testing/embedding_test_util.h"
 #include "gtest/gtest.h"
@@ -528,9 +529,9 @@ TEST_F(FlutterWindowsTest, ViewControllerWithoutEngineFails) {
 }
 
 TEST_F(FlutterWindowsTest, DpiComesFromTheMonitor) {
-  HDC screen = GetDC(nullptr);
-  const UINT screen_dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-  ReleaseDC(nullptr, screen);
+  // The screen's DC, given back at the end of the statement.
+  const UINT screen_dpi = static_cast<UINT>(
+      GetDeviceCaps(quillet::win::GetWindowDcOwned(nullptr).get(), LOGPIXELSX));
   HMONITOR monitor = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST);
   EXPECT_EQ(FlutterDesktopGetDpiForMonitor(monitor), screen_dpi);
   EXPECT_EQ(FlutterDesktopGetDpiForMonitor(nullptr), screen_dpi);

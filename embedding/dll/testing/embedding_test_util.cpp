@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 
 namespace flutter_windows {
@@ -85,11 +86,8 @@ void TestAppFixture::SetUpTestSuite() {
 void TestAppFixture::TearDown() { set_body_(nullptr, nullptr); }
 
 std::wstring TestAppFixture::TestDataPath(const std::wstring& name) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L'\\'));
-  return folder + L"\\test_data\\" + name;
+  return (firebase::testing::ExecutableDirectory() / L"test_data" / name)
+      .wstring();
 }
 
 void TestAppFixture::SetBody(AppBody body) {

@@ -1,19 +1,15 @@
 #include "embedding/wrapper/testing/codec_test_util.h"
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+
+#include "base/testing/text.h"
 
 namespace flutter {
 namespace testing {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  throw std::invalid_argument(std::string("not a hex digit: ") + c);
-}
 
 template <typename T>
 void PrintTypedList(const char* name, const std::vector<T>& list,
@@ -74,20 +70,12 @@ void Print(const EncodableValue& value, std::ostream* out) {
 }  // namespace
 
 std::vector<uint8_t> FromHex(std::string_view hex) {
-  std::vector<uint8_t> bytes;
-  int high = -1;
-  for (char c : hex) {
-    if (c == ' ' || c == '\n') continue;
-    int digit = HexDigit(c);
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
-      high = -1;
-    }
-  }
-  if (high >= 0) throw std::invalid_argument("odd number of hex digits");
-  return bytes;
+  std::optional<std::vector<uint8_t>> bytes = firebase::testing::ParseHex(
+      hex, firebase::testing::HexDigits::kAnyCase, " \n");
+  // A fixture written wrong is the test's bug: fail loudly.
+  if (!bytes)
+    throw std::invalid_argument("not hex digit pairs: " + std::string(hex));
+  return *bytes;
 }
 
 std::string ToHex(const std::vector<uint8_t>& bytes) {

@@ -18,7 +18,8 @@ void PrintTo(const EncodableValue& value, std::ostream* out);
 
 namespace testing {
 
-// The bytes written in `hex` as pairs of hex digits; spaces are skipped.
+// The bytes written in `hex` as pairs of hex digits of either case; spaces
+// and line ends are skipped. Throws std::invalid_argument on anything else.
 std::vector<uint8_t> FromHex(std::string_view hex);
 // Lowercase hex digit pairs separated by spaces.
 std::string ToHex(const std::vector<uint8_t>& bytes);
