@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 #include "bench/latency/latency_protocol.h"
 #include "dart_app/channel_script.h"
@@ -99,7 +101,8 @@ std::vector<int64_t> MeasureFloor(HWND window) {
       PostMessageW(window, kHopMessage, 0, 0);
       WaitForSingleObject(event.get(), INFINITE);
       QueryPerformanceCounter(&end);
-      if (round >= kWarmUpRounds) ticks.push_back(end.QuadPart - start.QuadPart);
+      if (round >= kWarmUpRounds)
+        ticks.push_back(end.QuadPart - start.QuadPart);
     }
     PostMessageW(window, kHopsDone, 0, 0);
   });
@@ -113,8 +116,8 @@ std::vector<int64_t> MeasureFloor(HWND window) {
 // installed through the client wrapper echoes.
 std::vector<int64_t> MeasureEmbedding(HWND window, bool* ok) {
   std::vector<int64_t> ticks;
-  flutter::FlutterViewController controller(400, 300,
-                                            flutter::EngineProject(L"latency_data"));
+  flutter::FlutterViewController controller(
+      400, 300, flutter::EngineProject(L"latency_data"));
   if (controller.engine() == nullptr || controller.view() == nullptr) {
     *ok = false;
     return ticks;
@@ -159,14 +162,10 @@ double MeasureScriptedCost() {
   std::string script;
   for (int i = 0; i < kRounds; ++i) script += line;
 
-  wchar_t folder[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH + 1, folder);
-  const std::wstring script_path = std::wstring(folder) + L"quillet-latency-script.txt";
-  const std::wstring replies_path = std::wstring(folder) + L"quillet-latency-replies.txt";
-  FILE* out = _wfopen(script_path.c_str(), L"wb");
-  if (out == nullptr) return 0;
-  std::fwrite(script.data(), 1, script.size(), out);
-  std::fclose(out);
+  const firebase::testing::ScopedTempDir folder;
+  const std::filesystem::path script_path = folder.path() / "script.txt";
+  const std::filesystem::path replies_path = folder.path() / "replies.txt";
+  if (!firebase::testing::WriteFileBytes(script_path, script)) return 0;
 
   QuilletEngineApi engine{};
   engine.struct_size = sizeof(engine);
@@ -174,14 +173,8 @@ double MeasureScriptedCost() {
 
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
-  std::string text;
-  FILE* in = _wfopen(script_path.c_str(), L"rb");
-  if (in != nullptr) {
-    char chunk[65536];
-    size_t read;
-    while ((read = std::fread(chunk, 1, sizeof(chunk), in)) > 0) text.append(chunk, read);
-    std::fclose(in);
-  }
+  const std::string text =
+      firebase::testing::ReadFileBytes(script_path).value_or(std::string());
   std::vector<dart_app::ScriptStep> steps;
   std::string error;
   bool ok = dart_app::ParseChannelScript(text, &steps, &error);
@@ -190,8 +183,6 @@ double MeasureScriptedCost() {
        dart_app::RunChannelScript(&engine, steps, replies);
   if (replies != nullptr) std::fclose(replies);
   QueryPerformanceCounter(&end);
-  DeleteFileW(script_path.c_str());
-  DeleteFileW(replies_path.c_str());
   if (!ok || steps.size() != static_cast<size_t>(kRounds)) return 0;
   return (end.QuadPart - start.QuadPart) * g_us_per_tick / kRounds;
 }
@@ -208,16 +199,17 @@ int main() {
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.lpszClassName = kWindowClass;
   RegisterClassW(&window_class);
-  HWND window = CreateWindowExW(0, kWindowClass, L"latency", WS_OVERLAPPEDWINDOW,
-                                0, 0, 400, 300, nullptr, nullptr,
-                                window_class.hInstance, nullptr);
+  HWND window = CreateWindowExW(0, kWindowClass, L"latency",
+                                WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                nullptr, window_class.hInstance, nullptr);
   if (window == nullptr) {
     std::printf("latency_bench: could not create the window\n");
     return 1;
   }
 
-  std::printf("channel round trip, %zu-byte message, %d rounds after %d warm-up\n",
-              kMessageBytes, kRounds, kWarmUpRounds);
+  std::printf(
+      "channel round trip, %zu-byte message, %d rounds after %d warm-up\n",
+      kMessageBytes, kRounds, kWarmUpRounds);
   const Figures floor = Summarise(MeasureFloor(window));
   Print("floor (post + event)", floor);
   bool ok = true;
@@ -229,11 +221,13 @@ int main() {
   }
   Print("embedding (send + echo handler)", embedding);
   const double scripted_us = MeasureScriptedCost();
-  std::printf("%-34s %7.2f us per message (script read, parsed, replies written)\n",
-              "scripted application's own cost", scripted_us);
+  std::printf(
+      "%-34s %7.2f us per message (script read, parsed, replies written)\n",
+      "scripted application's own cost", scripted_us);
 
   const double ratio = embedding.median_us / floor.median_us;
-  std::printf("verdict: median round trip %.2fx the floor (target at most %.1fx): %s\n",
-              ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+  std::printf(
+      "verdict: median round trip %.2fx the floor (target at most %.1fx): %s\n",
+      ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
   return 0;
 }

@@ -44,11 +44,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/win/module_path.h"
+#include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 
@@ -129,9 +130,8 @@ std::wstring FolderOf(const std::wstring& path) {
 }
 
 bool FileExists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return firebase::testing::PathExists(path) &&
+         !firebase::testing::IsDirectory(path);
 }
 
 // A visible top-level window of class `window_class` owned by `process_id`,
@@ -356,45 +356,26 @@ std::optional<MachineTimes> ReadMachineTimes() {
 }
 
 // A channel script that keeps the application waiting, without channel
-// work, until the engine stops; deleted when the benchmark ends.
+// work, until the engine stops; removed with its folder when the benchmark
+// ends.
 class IdleScript {
  public:
   IdleScript() {
-    wchar_t folder[MAX_PATH + 1];
-    wchar_t path[MAX_PATH + 1];
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0 ||
-        GetTempFileNameW(folder, L"qsb", 0, path) == 0) {
-      return;
-    }
-    UniqueFileHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
-    if (!file) {
-      DeleteFileW(path);
-      return;
-    }
     static constexpr char kScript[] =
         "# Waits (for the engine to stop) without channel work.\n"
         "!sleep 600000\n";
-    DWORD written = 0;
-    if (!WriteFile(file.get(), kScript, sizeof(kScript) - 1, &written,
-                   nullptr) ||
-        written != sizeof(kScript) - 1) {
-      file.reset();
-      DeleteFileW(path);
-      return;
-    }
-    path_ = path;
+    const std::filesystem::path path = folder_.path() / "idle_script.txt";
+    if (firebase::testing::WriteFileBytes(path, kScript))
+      path_ = path.wstring();
   }
   IdleScript(const IdleScript&) = delete;
   IdleScript& operator=(const IdleScript&) = delete;
-  ~IdleScript() {
-    if (!path_.empty()) DeleteFileW(path_.c_str());
-  }
 
+  // Empty when the script could not be written.
   const std::wstring& path() const { return path_; }
 
  private:
+  firebase::testing::ScopedTempDir folder_;
   std::wstring path_;
 };
 
@@ -409,7 +390,8 @@ int main(int argc, char** argv) {
   }
 
   // This benchmark lands in <build>/bench; the bundle is <build>/bundle.
-  const std::wstring bench_folder = FolderOf(quillet::win::ModulePath());
+  const std::wstring bench_folder =
+      firebase::testing::ExecutableDirectory().wstring();
   const std::wstring build_folder = FolderOf(bench_folder);
   IdleScript idle_script;
   if (idle_script.path().empty()) {
