@@ -123,7 +123,7 @@ TEST(MakeDirectory, ReportsAMissingParent) {
   const testing::ScopedTempDir temp;
   const std::string path = PathToUtf8(temp.path()) + "/no-such-parent/child";
   std::string error;
-  EXPECT_FALSE(MakeDirectory(Utf8ToNative(path), &error));
+  EXPECT_FALSE(MakeDirectory(PathFromUtf8(path).native(), &error));
   EXPECT_EQ(error, "Could not create directory " + path);
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/platform_util.h"
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/flatc_fixtures.h"
 #include "heartbeat/heartbeat_file_generated.h"
@@ -86,7 +85,7 @@ class HeartbeatStorageTest : public ::testing::Test {
 
 TEST_F(HeartbeatStorageTest, FirstUseCreatesAnEmptyFileThatReadsAsEmpty) {
   HeartbeatStorage storage(key_, folder_.utf8(), logger_);
-  EXPECT_EQ(storage.path(), Utf8ToNative(path_));
+  EXPECT_EQ(storage.path(), PathFromUtf8(path_).native());
   EXPECT_EQ(ReadFileBytes(File()), std::string());
 
   StoredHeartbeats record = Record("2026-01-01", {{"a", {"2026-01-01"}}});
@@ -124,7 +123,7 @@ TEST(HeartbeatStoragePath, SanitisesTheKeyIntoOneFileOfTheHeartbeatFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HeartbeatStorage::MakeFilePath(c.key, folder, logger),
-              Utf8ToNative(folder + "/" + c.file));
+              PathFromUtf8(folder + "/" + c.file).native());
   }
   EXPECT_THAT(recorder.messages(), IsEmpty());
 }
