@@ -412,6 +412,30 @@ TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
         << shown;
   }
   {
+    SCOPED_TRACE("no configuration anywhere: guidance, not a failure");
+    FakeEngine engine(PathToUtf8(assets.path()));
+    engine.handlers[kCoreChannel] = [](const Bytes&) {
+      return Encode(EncodableValue(EncodableList{EncodableValue(EncodableList{})}));
+    };
+    engine.handlers[kAppChannel] = [](const Bytes&) {
+      return Encode(EncodableValue(EncodableList{
+          EncodableValue("missing-options"),
+          EncodableValue("API key missing from its options."),
+          EncodableValue()}));
+    };
+    EXPECT_EQ(RunDemo(engine.api()), 0);
+    const std::string& shown = engine.drawn.back();
+    for (const char* expected :
+         {"No Firebase configuration yet: API key missing from its options.",
+          "google-services.json or google-services-desktop.json",
+          "in the working directory", "firebase_options.json",
+          "data\\flutter_assets beside Quillet.exe"}) {
+      EXPECT_NE(shown.find(expected), std::string::npos) << expected << "\n"
+                                                         << shown;
+    }
+    EXPECT_EQ(shown.find("not initialised"), std::string::npos) << shown;
+  }
+  {
     SCOPED_TRACE("nothing answers");
     FakeEngine engine(PathToUtf8(assets.path()));
     EXPECT_EQ(RunDemo(engine.api()), 1);

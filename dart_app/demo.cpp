@@ -30,11 +30,16 @@ using flutter::EncodableList;
 using flutter::EncodableValue;
 
 constexpr char kOptionsFileName[] = "firebase_options.json";
+// The host's answer when neither the options nor a configuration file give
+// the required values.
+constexpr char kMissingOptionsCode[] = "missing-options";
 
 // The answer of one channel call: the success value, or why there is none.
 struct CallResult {
   std::optional<EncodableValue> value;
   std::string error;
+  std::string error_code;  // the error reply's code, when there was one
+  std::string error_message;
 };
 
 const std::string* StringAt(const EncodableList& list, size_t index) {
@@ -69,7 +74,9 @@ CallResult Call(const QuilletEngineApi* engine, const char* channel,
     result.value = (*list)[0];
   } else if (list != nullptr && list->size() >= 2 && StringAt(*list, 0) &&
              StringAt(*list, 1)) {
-    result.error = *StringAt(*list, 0) + ": " + *StringAt(*list, 1);
+    result.error_code = *StringAt(*list, 0);
+    result.error_message = *StringAt(*list, 1);
+    result.error = result.error_code + ": " + result.error_message;
   } else {
     result.error = "an answer of unexpected shape";
   }
@@ -200,6 +207,26 @@ int RunDemo(const QuilletEngineApi* engine) {
                     OrNone(learned.messaging_sender_id()));
     AddOptionalLine("Database URL", learned.database_url(), &lines);
     AddOptionalLine("Storage bucket", learned.storage_bucket(), &lines);
+    if (learned.project_id() == kSampleProjectId) {
+      lines.push_back("");
+      lines.push_back(
+          "This is the demo's sample configuration: an invented project, not "
+          "a real one.");
+    }
+    status = 0;
+  } else if (app.error_code == kMissingOptionsCode) {
+    // Nothing is wrong with the program: it has not been told which
+    // project to use yet.
+    lines.push_back("No Firebase configuration yet: " + app.error_message);
+    lines.push_back("");
+    lines.push_back("To see the default app initialised, give Quillet one of:");
+    lines.push_back(
+        "  google-services.json or google-services-desktop.json (the Firebase "
+        "console's");
+    lines.push_back("    Android configuration) in the working directory;");
+    lines.push_back(std::string("  ") + kOptionsFileName +
+                    " (apiKey, appId, messagingSenderId, projectId) in");
+    lines.push_back("    data\\flutter_assets beside Quillet.exe.");
     status = 0;
   } else {
     lines.push_back(Sentence("Default app not initialised: " + app.error));

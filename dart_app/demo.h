@@ -20,6 +20,10 @@ namespace dart_app {
 // The name of the default app on the channels.
 inline constexpr char kDefaultAppName[] = "__FIRAPP_DEFAULT";
 
+// The project ID of the sample configuration that ships with the demo
+// (dart_app/sample/google-services.json), an invented project.
+inline constexpr char kSampleProjectId[] = "quillet-sample-invented";
+
 // The first four characters of `api_key` followed by eight asterisks; only
 // asterisks for a key of fewer than eight characters; "(none)" when empty.
 std::string MaskApiKey(const std::string& api_key);
@@ -30,8 +34,10 @@ firebase_core_windows::CoreFirebaseOptions OptionsFromMembers(
 
 // The lines the demo shows: a title line, then what it learned. Draws an
 // interim text first, then the outcome; also writes the outcome to standard
-// output, one "demo: " line each. Returns 0 when the default app was
-// initialised.
+// output, one "demo: " line each. Without any configuration (the host
+// answers missing-options) it shows what to put where. Returns 0 when the
+// default app was initialised or guidance was shown, 1 on any other
+// failure.
 int RunDemo(const QuilletEngineApi* engine);
 
 }  // namespace dart_app
