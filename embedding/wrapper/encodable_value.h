@@ -114,6 +114,26 @@ class EncodableValue : public internal::EncodableValueVariant {
   Variant& AsVariant() { return *this; }
 };
 
+// Values order by alternative, in the variant's order above, then by what
+// they hold: numbers by value, with NaN after every other number and
+// equivalent to any NaN; strings byte by byte; typed lists and lists element
+// by element; maps by their key, value pairs; custom values by record type.
+// This is a strict weak order for all values, so that maps keyed by whatever
+// a message held stay consistent, and a comparison visits each element at
+// most once however deeply the values nest (std::variant's own < compares
+// nested lists in both directions at every level, doubling the work per
+// level).
+bool operator<(const EncodableValue& a, const EncodableValue& b);
+inline bool operator>(const EncodableValue& a, const EncodableValue& b) {
+  return b < a;
+}
+inline bool operator<=(const EncodableValue& a, const EncodableValue& b) {
+  return !(b < a);
+}
+inline bool operator>=(const EncodableValue& a, const EncodableValue& b) {
+  return !(a < b);
+}
+
 // The alternative T of `value`; throws BadVariantAccess when it holds another.
 template <typename T>
 const T& Get(const EncodableValue& value) {

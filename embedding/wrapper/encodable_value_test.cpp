@@ -1,9 +1,12 @@
 #include "embedding/wrapper/encodable_value.h"
 
 #include <any>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "gtest/gtest.h"
@@ -97,6 +100,72 @@ TEST(EncodableValue, CustomValuesCompareByRecordType) {
   EXPECT_EQ(copy.size(), 3u);
   EXPECT_EQ(copy.at(EncodableValue(b)), EncodableValue(2));
   EXPECT_EQ(copy.at(EncodableValue(a2)), EncodableValue(1));
+}
+
+// Maps need a strict weak order: no value before itself, and both "before"
+// and "neither before the other" transitive, for every kind of value, NaN
+// (any payload) and values nesting it included.
+TEST(EncodableValue, OrderIsAStrictWeakOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const float nan_f = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<EncodableValue> values = {
+      EncodableValue(),
+      false,
+      true,
+      0,
+      -1,
+      int64_t{0},
+      0.0,
+      -0.0,
+      1.5,
+      -inf,
+      inf,
+      nan,
+      -nan,
+      "",
+      "a",
+      "\xff",
+      std::vector<uint8_t>{1},
+      std::vector<double>{1, 3},
+      std::vector<double>{nan, 4},
+      std::vector<double>{0, 5},
+      std::vector<double>{nan},
+      std::vector<float>{nan_f, 1},
+      std::vector<float>{0, 2},
+      EncodableList{},
+      EncodableList{nan, 1},
+      EncodableList{0.0, 2},
+      EncodableList{1.0},
+      EncodableList{EncodableList{nan}},
+      EncodableMap{{nan, 1}},
+      EncodableMap{{1.0, 1}},
+      EncodableMap{{1.0, 2}},
+      CustomEncodableValue(RecordA{}),
+      CustomEncodableValue(RecordB{}),
+  };
+  auto equivalent = [](const EncodableValue& a, const EncodableValue& b) {
+    return !(a < b) && !(b < a);
+  };
+  for (size_t i = 0; i < values.size(); ++i) {
+    const EncodableValue& a = values[i];
+    EXPECT_FALSE(a < a) << testing::DebugString(a);
+    for (const EncodableValue& b : values) {
+      for (const EncodableValue& c : values) {
+        if (a < b && b < c) {
+          EXPECT_TRUE(a < c)
+              << testing::DebugString(a) << " < " << testing::DebugString(c);
+        }
+        if (equivalent(a, b) && equivalent(b, c)) {
+          EXPECT_TRUE(equivalent(a, c))
+              << testing::DebugString(a) << " ~ " << testing::DebugString(c);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(EncodableValue(inf) < EncodableValue(nan));
+  EXPECT_TRUE(equivalent(nan, -nan));
+  EXPECT_TRUE(equivalent(0.0, -0.0));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -272,6 +273,69 @@ TEST(StandardCodec, NestingIsLimited) {
               "Values nested too deeply in StandardCodecSerializer::"
               "ReadValue\n");
   }
+}
+
+// Found by the codec fuzz target: a map whose keys are lists nested to the
+// limit. Comparing two such keys took time that doubled with every level
+// (38 s for keys 26 levels deep, on a native sanitizer build); it now
+// takes one pass over them.
+TEST(StandardCodec, MapKeysNestedToTheLimitDecode) {
+  // The map, the lists of a key and the value at their bottom.
+  const size_t depth = StandardCodecSerializer::kMaxNestingDepth - 2;
+  const std::vector<uint8_t> key = NestedLists(depth);  // around null
+  std::vector<uint8_t> other_key = key;
+  other_key.back() = 0x01;  // around true
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& second_key;
+    size_t entries;
+  } cases[] = {
+      {"the same key twice", key, 1},
+      {"keys that differ at the bottom", other_key, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = FromHex("0d 02");
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    bytes.push_back(0x01);
+    bytes.insert(bytes.end(), c.second_key.begin(), c.second_key.end());
+    bytes.push_back(0x02);
+    std::string errors;
+    const EncodableValue value = DecodeQuietly(bytes, &errors);
+    EXPECT_EQ(errors, "");
+    const auto& map = std::get<EncodableMap>(value);
+    EXPECT_EQ(map.size(), c.entries);
+    EXPECT_EQ(map.at(Decode(c.second_key)), EncodableValue(false));
+    EXPECT_EQ(Decode(Encode(value)), value);
+  }
+}
+
+// Found by the codec fuzz target: float64 lists holding NaN as map keys.
+// NaN compared neither less nor greater than any number, so these keys
+// ordered in a cycle ([0, 5] < [1, 3] < [NaN, 4] < [0, 5]), the map's
+// behaviour was undefined, and the decoded map encoded differently each
+// time. NaN now orders after every number.
+TEST(StandardCodec, MapKeysHoldingNaNKeepOneOrder) {
+  // {[1, 3]: true, [NaN, 4]: true, [0, 5]: true}
+  const std::vector<uint8_t> bytes = FromHex(
+      "0d 03 0b 02 00 00 00 00  00 00 00 00 00 00 f0 3f"
+      "00 00 00 00 00 00 08 40  01 0b 02 00 00 00 00 00"
+      "00 00 00 00 00 00 f8 7f  00 00 00 00 00 00 10 40"
+      "01 0b 02 00 00 00 00 00  00 00 00 00 00 00 00 00"
+      "00 00 00 00 00 00 14 40  01");
+  const EncodableValue value = Decode(bytes);
+  const auto& map = std::get<EncodableMap>(value);
+  std::vector<std::vector<double>> keys;
+  for (const auto& [key, element] : map) {
+    keys.push_back(std::get<std::vector<double>>(key));
+  }
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0], (std::vector<double>{0, 5}));
+  EXPECT_EQ(keys[1], (std::vector<double>{1, 3}));
+  EXPECT_TRUE(std::isnan(keys[2][0]));
+  EXPECT_EQ(keys[2][1], 4);
+  const std::vector<uint8_t> encoded = Encode(value);
+  EXPECT_EQ(ToHex(Encode(Decode(encoded))), ToHex(encoded));
 }
 
 // Damaged and cut-off messages must decode to something, never crash or
