@@ -29,14 +29,18 @@ VoidResult ReplyVoid(const Reply& reply) {
 }
 
 // Element 0 of a message: the app name, or null after replying the error
-// when it is null. Throws for a message of another shape.
+// when it is null or not valid UTF-8. Throws for a message of another shape.
 const std::string* AppNameArg(const EncodableList& args, const Reply& reply) {
   const EncodableValue& encodable_app_name = flutter::ElementAt(args, 0);
   if (encodable_app_name.IsNull()) {
     reply(WrapError("app_name_arg unexpectedly null."));
     return nullptr;
   }
-  return &flutter::Get<std::string>(encodable_app_name);
+  const auto& app_name_arg = flutter::Get<std::string>(encodable_app_name);
+  if (!internal::CheckUtf8Arg(app_name_arg, "app_name_arg", reply)) {
+    return nullptr;
+  }
+  return &app_name_arg;
 }
 
 // The two setters: (app name, enabled).

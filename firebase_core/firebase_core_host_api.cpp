@@ -1,6 +1,8 @@
 #include "firebase_core/firebase_core_host_api.h"
 
+#include <string>
 #include <utility>
+#include <variant>
 
 #include "embedding/wrapper/basic_message_channel.h"
 #include "firebase_core/channel_names.h"
@@ -31,6 +33,7 @@ void HandleInitializeApp(FirebaseCoreHostApi* api,
       return;
     }
     const auto& app_name_arg = flutter::Get<std::string>(encodable_app_name);
+    if (!internal::CheckUtf8Arg(app_name_arg, "app_name_arg", reply)) return;
     const EncodableValue& encodable_request = flutter::ElementAt(args, 1);
     if (encodable_request.IsNull()) {
       reply(WrapError("initialize_app_request_arg unexpectedly null."));
@@ -39,6 +42,15 @@ void HandleInitializeApp(FirebaseCoreHostApi* api,
     const auto& initialize_app_request_arg =
         flutter::AnyCast<CoreFirebaseOptions>(
             flutter::Get<flutter::CustomEncodableValue>(encodable_request));
+    // Each field alone: two ill-formed halves may join into valid text.
+    for (const EncodableValue& field :
+         initialize_app_request_arg.ToEncodableList()) {
+      const auto* text = std::get_if<std::string>(&field);
+      if (text != nullptr &&
+          !internal::CheckUtf8Arg(*text, "initialize_app_request_arg", reply)) {
+        return;
+      }
+    }
     api->InitializeApp(app_name_arg, initialize_app_request_arg,
                        [reply](ErrorOr<CoreInitializeResponse> output) {
                          if (output.has_error()) {

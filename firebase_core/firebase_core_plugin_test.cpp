@@ -14,6 +14,8 @@
 
 #include "app/app.h"
 #include "base/testing/files.h"
+#include "base/testing/log_capture.h"
+#include "base/utf8.h"
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "embedding/wrapper/testing/test_binary_messenger.h"
 #include "firebase_core/firebase_plugin_registry.h"
@@ -22,6 +24,7 @@
 namespace firebase_core_windows {
 namespace {
 
+using firebase::testing::LogCapture;
 using firebase::testing::ScopedTempDir;
 using firebase::testing::ScopedWorkingDirectory;
 using firebase::testing::WriteFileBytes;
@@ -273,6 +276,60 @@ TEST_F(FirebaseCorePluginTest, AConfigurationFileCompletesMissingOptions) {
   EXPECT_EQ(response.options().app_id(), "1:42:android:f");
   EXPECT_EQ(response.options().project_id(), "file-project");
   EXPECT_EQ(response.options().messaging_sender_id(), "sender");
+}
+
+// Text that is not UTF-8 never reaches the app core: the message is
+// refused naming the argument, no app is created, nothing is logged, and
+// initializeCore keeps answering the apps it knew, all in valid UTF-8.
+TEST_F(FirebaseCorePluginTest, TextThatIsNotUtf8IsRefusedAndChangesNothing) {
+  channels_.InitializeApp("utf8-kept", Options("k", "i", "s", "p"));
+  const std::vector<CoreInitializeResponse> before = channels_.InitializeCore();
+
+  CoreFirebaseOptions bad_bucket = Options("k", "i", "s", "p");
+  bad_bucket.set_storage_bucket("bucket-\xF5");
+  const struct {
+    const char* name;
+    std::string app_name;
+    CoreFirebaseOptions options;
+    const char* error;
+  } cases[] = {
+      {"app name", "utf8-bad-\xC3", Options("k", "i", "s", "p"),
+       "app_name_arg is not valid UTF-8."},
+      {"required option", "utf8-bad-key",
+       Options("k\xED\xBF\xBF", "i", "s", "p"),
+       "initialize_app_request_arg is not valid UTF-8."},
+      {"optional option", "utf8-bad-bucket", bad_bucket,
+       "initialize_app_request_arg is not valid UTF-8."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncodableValue reply;
+    std::vector<std::string> log;
+    {
+      LogCapture capture;
+      reply = channels_.Call(
+          kInitializeApp,
+          EncodableValue(EncodableList{EncodableValue(c.app_name),
+                                       CustomEncodableValue(c.options)}));
+      log = capture.Lines();
+    }
+    EXPECT_EQ(reply, EncodableValue(EncodableList{EncodableValue(c.error),
+                                                  EncodableValue("Error"),
+                                                  EncodableValue()}));
+    EXPECT_THAT(log, ::testing::IsEmpty());
+    EXPECT_EQ(firebase::App::Find(c.app_name.c_str()), nullptr);
+  }
+
+  const std::vector<CoreInitializeResponse> after = channels_.InitializeCore();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].name(), before[i].name());
+    EXPECT_TRUE(firebase::IsValidUtf8(after[i].name()));
+    for (const EncodableValue& field : after[i].options().ToEncodableList()) {
+      const auto* text = std::get_if<std::string>(&field);
+      EXPECT_TRUE(text == nullptr || firebase::IsValidUtf8(*text));
+    }
+  }
 }
 
 TEST_F(FirebaseCorePluginTest, OptionsFromResource) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "base/utf8.h"
 #include "firebase_core/pigeon_codec.h"
 
 namespace firebase_core_windows {
@@ -30,6 +31,13 @@ const char* ExceptionText(const std::exception& error) {
     return "Bad any_cast";
   }
   return error.what();
+}
+
+bool CheckUtf8Arg(std::string_view text, const char* arg_name,
+                  const flutter::MessageReply<flutter::EncodableValue>& reply) {
+  if (firebase::IsValidUtf8(text)) return true;
+  reply(WrapError(std::string(arg_name) + " is not valid UTF-8."));
+  return false;
 }
 
 void SetChannelHandlers(flutter::BinaryMessenger* messenger, bool install,

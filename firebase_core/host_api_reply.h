@@ -44,6 +44,14 @@ void RunGuarded(const flutter::MessageReply<flutter::EncodableValue>& reply,
   }
 }
 
+// True when `text`, a string argument named `arg_name`, is well-formed
+// UTF-8. Otherwise answers WrapError("<arg_name> is not valid UTF-8.")
+// through `reply` and returns false: such text would reach the app core, its
+// log lines and file names, and come back in replies the Dart side cannot
+// decode.
+bool CheckUtf8Arg(std::string_view text, const char* arg_name,
+                  const flutter::MessageReply<flutter::EncodableValue>& reply);
+
 // One channel of a host interface and the handler that serves it.
 struct ChannelHandler {
   const char* channel;

@@ -247,6 +247,16 @@ TEST_F(HostApiTest, ArgumentFailures) {
   const EncodableValue options = CustomEncodableValue(Options());
   const EncodableValue response =
       CustomEncodableValue(CoreInitializeResponse("n", Options(), {}));
+  // Text that is not UTF-8 in a required field, in an optional one, and in
+  // two fields whose bytes would be valid if they were joined.
+  CoreFirebaseOptions bad_required = Options();
+  bad_required.set_api_key("k\xC0\x80");  // overlong NUL
+  CoreFirebaseOptions bad_optional = Options();
+  bad_optional.set_option_13("\xED\xA0\x80");  // surrogate U+D800
+  CoreFirebaseOptions split = Options();
+  split.set_api_key("\xC3");
+  split.set_app_id("\xA9");
+  const EncodableValue not_utf8_name = std::string("\xFF");
   std::vector<uint8_t> deep;
   for (int i = 0; i < 1000; ++i) {
     deep.push_back(0x0c);
@@ -304,6 +314,29 @@ TEST_F(HostApiTest, ArgumentFailures) {
        HandlerError("app_name_arg unexpectedly null.")},
       {"delete: name is a record", kDelete, Bytes(EncodableList{options}),
        HandlerError("bad variant access")},
+      {"name not UTF-8 wins over a null request", kInitializeApp,
+       FromHex("0c 02 07 02 61 ff 00"),
+       HandlerError("app_name_arg is not valid UTF-8.")},
+      {"name not UTF-8 after a NUL", kInitializeApp,
+       Bytes(EncodableList{std::string("a\0\xE4\xB8", 4), options}),
+       HandlerError("app_name_arg is not valid UTF-8.")},
+      {"required option not UTF-8", kInitializeApp,
+       Bytes(EncodableList{"a", CustomEncodableValue(bad_required)}),
+       HandlerError("initialize_app_request_arg is not valid UTF-8.")},
+      {"optional option not UTF-8", kInitializeApp,
+       Bytes(EncodableList{"a", CustomEncodableValue(bad_optional)}),
+       HandlerError("initialize_app_request_arg is not valid UTF-8.")},
+      {"options whose halves would join into valid text", kInitializeApp,
+       Bytes(EncodableList{"a", CustomEncodableValue(split)}),
+       HandlerError("initialize_app_request_arg is not valid UTF-8.")},
+      {"setter: name not UTF-8 wins over a null flag", kSetDataCollection,
+       Bytes(EncodableList{not_utf8_name, EncodableValue()}),
+       HandlerError("app_name_arg is not valid UTF-8.")},
+      {"other setter: name not UTF-8", kSetResourceManagement,
+       Bytes(EncodableList{not_utf8_name, true}),
+       HandlerError("app_name_arg is not valid UTF-8.")},
+      {"delete: name not UTF-8", kDelete, FromHex("0c 01 07 01 80"),
+       HandlerError("app_name_arg is not valid UTF-8.")},
   };
   CaptureStderr();
   for (const FailureCase& c : cases) {
@@ -315,6 +348,30 @@ TEST_F(HostApiTest, ArgumentFailures) {
   // The channels serve the next message as usual.
   EXPECT_EQ(Call(kDelete, EncodableList{"a"}),
             EncodableValue(EncodableList{EncodableValue()}));
+}
+
+// Non-ASCII text, up to four-byte sequences, passes as it came.
+TEST_F(HostApiTest, WellFormedNonAsciiTextReachesTheImplementationUnchanged) {
+  const std::string name = "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80";
+  CoreFirebaseOptions options(name, "i", "s", "p");
+  options.set_option_13("\xF4\x8F\xBF\xBF");  // U+10FFFF
+  const EncodableValue reply =
+      Call(kInitializeApp, EncodableList{name, CustomEncodableValue(options)});
+  const auto& response = flutter::AnyCast<CoreInitializeResponse>(
+      flutter::Get<CustomEncodableValue>(
+          flutter::ElementAt(flutter::Get<EncodableList>(reply), 0)));
+  EXPECT_EQ(response.name(), name);
+  ASSERT_NE(response.options().option_13(), nullptr);
+  EXPECT_EQ(*response.options().option_13(), "\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(Call(kSetDataCollection, EncodableList{name, true}),
+            EncodableValue(EncodableList{EncodableValue()}));
+  EXPECT_EQ(Call(kDelete, EncodableList{name}),
+            EncodableValue(EncodableList{EncodableValue()}));
+  EXPECT_EQ(api_.calls,
+            (std::vector<std::string>{
+                "InitializeApp " + name + " " + name,
+                "SetAutomaticDataCollectionEnabled " + name + " true",
+                "Delete " + name}));
 }
 
 // Errors that come from the implementation, on every channel.

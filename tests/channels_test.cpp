@@ -22,6 +22,9 @@ using flutter::EncodableValue;
 
 constexpr char kAppName[] = "e2e-channels";
 constexpr char kRejectedAppName[] = "e2e-channels-rejected";
+// Names that come with text that is not UTF-8, and must leave no trace.
+constexpr char kNotUtf8AppName[] = "e2e-channels-not-utf8\xC3";
+constexpr char kNotUtf8OptionsAppName[] = "e2e-channels-not-utf8-options";
 
 // Options with every value the host takes, and one it only carries.
 CoreFirebaseOptions SentOptions() {
@@ -70,6 +73,8 @@ std::vector<Step> Steps() {
   const CoreFirebaseOptions other("AIzaOtherKey", "1:2000:windows:other",
                                   "2000", "other-project");
   const CoreFirebaseOptions no_options("", "", "", "");
+  CoreFirebaseOptions not_utf8_options = SentOptions();
+  not_utf8_options.set_tracking_id("UA-\xED\xA0\x80");  // surrogate
   auto list = [](std::initializer_list<EncodableValue> values) {
     return EncodableValue(EncodableList(values));
   };
@@ -137,6 +142,15 @@ std::vector<Step> Steps() {
        Encode(list({EncodableValue("e2e-x"),
                     ResponseValue("e2e-x", ReportedOptions())})),
        Expect::kReply, HandlerError("Bad any_cast")},
+      {"initializeApp with an app name that is not UTF-8",
+       kInitializeAppChannel,
+       Encode(list({EncodableValue(kNotUtf8AppName), sent})), Expect::kReply,
+       HandlerError("app_name_arg is not valid UTF-8.")},
+      {"initializeApp with an option that is not UTF-8", kInitializeAppChannel,
+       Encode(list({EncodableValue(kNotUtf8OptionsAppName),
+                    OptionsValue(not_utf8_options)})),
+       Expect::kReply,
+       HandlerError("initialize_app_request_arg is not valid UTF-8.")},
       {"setAutomaticDataCollectionEnabled with a null app name",
        kSetDataCollectionChannel, Encode(list({null, EncodableValue(true)})),
        Expect::kReply, HandlerError("app_name_arg unexpectedly null.")},
@@ -164,7 +178,8 @@ std::vector<Step> Steps() {
       {"a channel without a handler", "quillet/e2e/no-handler",
        Encode(EncodableValue("hello")), Expect::kNoReply, null},
 
-      // No error ended a channel, none created an app, delete removed none.
+      // No error ended a channel, none created an app, delete removed none;
+      // the reply holds only UTF-8 text.
       {"initializeCore after everything",
        kInitializeCoreChannel,
        {},
@@ -257,6 +272,8 @@ TEST_F(FirebaseCoreChannelsTest, LogLinesReachStandardOutput) {
           "options.\r\n"),
       1u)
       << output;
+  // Messages refused for text that is not UTF-8 leave no line.
+  EXPECT_EQ(output.find("e2e-channels-not-utf8"), std::string::npos) << output;
   // Debug-level lines stay below the default level.
   EXPECT_EQ(output.find("DEBUG: "), std::string::npos) << output;
 }

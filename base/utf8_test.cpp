@@ -1,0 +1,75 @@
+#include "base/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace firebase {
+namespace {
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  bool valid;
+};
+
+TEST(IsValidUtf8, AcceptsWellFormedTextAndRefusesEveryIllFormedSequence) {
+  const Utf8Case cases[] = {
+      {"empty", "", true},
+      {"ASCII", "app-1", true},
+      {"U+0000 inside", std::string("a\0b", 3), true},
+      {"e acute", "caf\xC3\xA9", true},
+      {"CJK", "\xE4\xB8\xAD\xE6\x96\x87", true},
+      {"emoji, four bytes", "\xF0\x9F\x98\x80", true},
+      {"U+007F", "\x7F", true},
+      {"U+0080", "\xC2\x80", true},
+      {"U+07FF", "\xDF\xBF", true},
+      {"U+0800", "\xE0\xA0\x80", true},
+      {"U+D7FF, below the surrogates", "\xED\x9F\xBF", true},
+      {"U+E000, above the surrogates", "\xEE\x80\x80", true},
+      {"U+FFFF", "\xEF\xBF\xBF", true},
+      {"U+10000", "\xF0\x90\x80\x80", true},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+
+      {"stray continuation 80", "a\x80", false},
+      {"stray continuation BF", "\xBF", false},
+      {"continuation after a complete sequence", "\xC3\xA9\xA9", false},
+      {"overlong NUL (C0 80)", "\xC0\x80", false},
+      {"overlong U+007F (C1 BF)", "\xC1\xBF", false},
+      {"overlong U+07FF (E0 9F BF)", "\xE0\x9F\xBF", false},
+      {"overlong U+FFFF (F0 8F BF BF)", "\xF0\x8F\xBF\xBF", false},
+      {"surrogate U+D800", "\xED\xA0\x80", false},
+      {"surrogate U+DFFF", "\xED\xBF\xBF", false},
+      {"surrogate pair encoded separately", "\xED\xA0\xBD\xED\xB8\x80", false},
+      {"U+110000", "\xF4\x90\x80\x80", false},
+      {"lead F5", "\xF5\x80\x80\x80", false},
+      {"lead FF", "\xFF", false},
+      {"two-byte lead at the end", "a\xC3", false},
+      {"three-byte sequence cut after two", "\xE4\xB8", false},
+      {"four-byte sequence cut after three", "\xF0\x9F\x98", false},
+      {"ASCII where a continuation belongs", "\xE4\xB8\x41", false},
+      {"lead where a continuation belongs", "\xC3\xC3\xA9", false},
+      {"ill-formed after valid text", "caf\xC3\xA9 \xE9", false},
+  };
+  for (const Utf8Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+  }
+}
+
+// Every shorter prefix of a multi-byte sequence is truncated, wherever the
+// text ends; the whole sequence is valid.
+TEST(IsValidUtf8, EveryPrefixOfAMultiByteSequenceIsRefused) {
+  for (const std::string sequence :
+       {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"}) {
+    for (size_t length = 1; length < sequence.size(); ++length) {
+      SCOPED_TRACE(length);
+      EXPECT_FALSE(IsValidUtf8("x" + sequence.substr(0, length)));
+      EXPECT_FALSE(IsValidUtf8("x" + sequence.substr(0, length) + "y"));
+    }
+    EXPECT_TRUE(IsValidUtf8("x" + sequence + "y"));
+  }
+}
+
+}  // namespace
+}  // namespace firebase
