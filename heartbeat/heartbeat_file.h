@@ -46,7 +46,16 @@ enum class ReplaceFileStatus {
   kReplaceFailed,  // it could not be moved over `path`
 };
 
-// The temporary file beside `path` that ReplaceFile writes first.
+// The start of every heartbeat file's name; the sanitised app key follows.
+constexpr char kFilePrefix[] = "heartbeats-";
+
+// The temporary file beside `path` that ReplaceFileContents writes first.
+// For a heartbeat file, "heartbeats-<key>", it is "heartbeats.<key>" in the
+// same folder: no longer than the file it replaces, so that a name at the
+// file system's length limit can still be rewritten, and never another
+// app's heartbeat file, since a sanitised key holds no full stop. Any other
+// name gets ".tmp" appended. Portable (heartbeat_file.cpp), so that every
+// platform's back end uses the same name.
 std::wstring TemporaryPathFor(const std::wstring& path);
 
 // Replaces the contents of `path` with `size` bytes at `data`: writes them

@@ -75,12 +75,6 @@ bool WriteToFile(void* file, const uint8_t* data, size_t size) {
   return true;
 }
 
-std::wstring TemporaryPathFor(const std::wstring& path) {
-  // Heartbeat file names never hold a full stop (the key is sanitised), so
-  // this name cannot be another app's file.
-  return path + L".tmp";
-}
-
 ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
                                       const uint8_t* data, size_t size,
                                       const FileWriter& writer) {

@@ -13,9 +13,10 @@ namespace heartbeat {
 namespace {
 
 constexpr char kHeartbeatFolder[] = "firebase-heartbeat";
-constexpr char kFilePrefix[] = "heartbeats-";
 constexpr size_t kInitialBuilderSize = 1024;
 
+// The full stop must stay among the removed characters: the temporary file
+// beside a heartbeat file is told apart by one (see TemporaryPathFor).
 std::string SanitiseKey(const std::string& app_key) {
   static const std::regex* const kRemovable =
       new std::regex(R"([/\\?%*:|"<>.,;=])", std::regex::ECMAScript);
@@ -26,7 +27,7 @@ std::string SanitiseKey(const std::string& app_key) {
 std::wstring FilePathIn(const std::string& folder_utf8,
                         const std::string& app_key) {
   const std::string path_utf8 =
-      folder_utf8 + "/" + kFilePrefix + SanitiseKey(app_key);
+      folder_utf8 + "/" + internal::kFilePrefix + SanitiseKey(app_key);
   // Strict: a path that is not valid UTF-8 gives no file rather than the
   // file of a substituted name.
   return Utf8ToNativeStrict(path_utf8).value_or(std::wstring());

@@ -57,6 +57,10 @@ class HeartbeatStorageTest : public ::testing::Test {
   std::filesystem::path File(const char* suffix = "") const {
     return PathFromUtf8(path_ + suffix);
   }
+  // The temporary file that a write makes beside it.
+  std::filesystem::path TemporaryFile() const {
+    return PathFromUtf8(folder_.utf8() + "/heartbeats." + key_.substr(1));
+  }
   // For tests that put something in the folder before a storage made it.
   void MakeHeartbeatFolder() {
     ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(folder_.utf8())));
@@ -188,6 +192,72 @@ TEST(HeartbeatStorageFailures, AKeyTooLongForAFileNameIsLoggedNotFatal) {
               ElementsAre("ERROR: Unable to open '" + path + "'.",
                           "ERROR: Unable to open '" + path + "' for reading.",
                           "ERROR: Unable to open '" + path + "' for writing."));
+}
+
+// The longest name of ASCII characters (so of as many UTF-16 units) that
+// the file system takes for a file in `folder_utf8`, found by trying
+// lengths up to `upper`.
+size_t LongestFileName(const std::string& folder_utf8, size_t upper) {
+  size_t taken = 0;
+  size_t refused = upper + 1;
+  while (refused - taken > 1) {
+    const size_t length = taken + (refused - taken) / 2;
+    const std::filesystem::path probe =
+        PathFromUtf8(folder_utf8 + "/" + std::string(length, 'n'));
+    if (WriteFileBytes(probe, "")) {
+      RemovePath(probe);
+      taken = length;
+    } else {
+      refused = length;
+    }
+  }
+  return taken;
+}
+
+TEST(HeartbeatStorageReplace, AFileNameAtTheLengthLimitIsRewritten) {
+  const TempHeartbeatFolder folder;
+  ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(folder.utf8())));
+  constexpr size_t kUpper = 1024;
+  const size_t longest = LongestFileName(folder.utf8(), kUpper);
+  const std::string prefix = "heartbeats-";
+  ASSERT_GT(longest, prefix.size());
+  ASSERT_LT(longest, kUpper) << "no limit to the length of a file name";
+
+  RecordingLogger recorder;
+  Logger logger(&recorder, LogLevel::Verbose);
+  const std::string key = "." + std::string(longest - prefix.size(), 'k');
+  HeartbeatStorage storage(key, folder.utf8(), logger);
+  const StoredHeartbeats record =
+      Record("2026-03-09", {{"a/1", {"2026-03-09"}}});
+  EXPECT_TRUE(storage.Write(record));
+  StoredHeartbeats read;
+  EXPECT_TRUE(storage.Read(&read));
+  EXPECT_EQ(read, record);
+  EXPECT_THAT(recorder.messages(), IsEmpty());
+  EXPECT_THAT(ListFolder(PathFromUtf8(folder.utf8())),
+              ElementsAre(prefix + key.substr(1)));
+}
+
+// The temporary file is as long as the file it replaces, and no key, even
+// one made to look like it, has it as its heartbeat file.
+TEST(HeartbeatStorageReplace, TheTemporaryFileIsAsLongAndNoAppsFile) {
+  const TempHeartbeatFolder folder;
+  RecordingLogger recorder;
+  Logger logger(&recorder, LogLevel::Verbose);
+  std::vector<std::wstring> files;
+  for (const char* key : {".x", "x", ".heartbeats.x", ".heartbeats-x", ".x.tmp",
+                          ".xtmp", ". x-y", "."}) {
+    files.push_back(HeartbeatStorage::MakeFilePath(key, folder.utf8(), logger));
+  }
+  for (const std::wstring& file : files) {
+    SCOPED_TRACE(testing::PathToUtf8(file));
+    const std::wstring temporary = internal::TemporaryPathFor(file);
+    EXPECT_EQ(temporary.size(), file.size());
+    EXPECT_THAT(files, ::testing::Not(::testing::Contains(temporary)));
+  }
+  EXPECT_EQ(internal::TemporaryPathFor(files[0]),
+            PathFromUtf8(folder.utf8() + "/heartbeats.x").native());
+  EXPECT_THAT(recorder.messages(), IsEmpty());
 }
 
 TEST_F(HeartbeatStorageTest, RecordsSurviveAWriteAndARead) {
@@ -414,7 +484,7 @@ TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   EXPECT_THAT(recorder_.messages(),
               ElementsAre("ERROR: Unable to write '" + path_ + "'."));
   EXPECT_EQ(ReadFileBytes(File()), old_bytes);
-  EXPECT_FALSE(PathExists(File(".tmp")));
+  EXPECT_FALSE(PathExists(TemporaryFile()));
   StoredHeartbeats read;
   ASSERT_TRUE(storage.Read(&read));
   EXPECT_EQ(read, old_record);
@@ -431,7 +501,7 @@ TEST_F(HeartbeatStorageTest,
               ElementsAre("ERROR: Unable to open '" + path_ + "'.",
                           "ERROR: Unable to write '" + path_ + "'."));
   EXPECT_TRUE(testing::IsDirectory(File()));
-  EXPECT_FALSE(PathExists(File(".tmp")));
+  EXPECT_FALSE(PathExists(TemporaryFile()));
 }
 
 TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
@@ -455,16 +525,16 @@ TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
   StoredHeartbeats read;
   ASSERT_TRUE(first.Read(&read));
   EXPECT_EQ(read, first_record);
-  EXPECT_FALSE(PathExists(File(".tmp")));
+  EXPECT_FALSE(PathExists(TemporaryFile()));
 }
 
 TEST_F(HeartbeatStorageTest, AWriteTakesOverATemporaryFileLeftBehind) {
   HeartbeatStorage storage(key_, folder_.utf8(), logger_);
-  ASSERT_TRUE(WriteFileBytes(File(".tmp"), "left by a process that ended"));
+  ASSERT_TRUE(WriteFileBytes(TemporaryFile(), "left by a process that ended"));
   const StoredHeartbeats record =
       Record("2026-03-09", {{"a/1", {"2026-03-09"}}});
   ASSERT_TRUE(storage.Write(record));
-  EXPECT_FALSE(PathExists(File(".tmp")));
+  EXPECT_FALSE(PathExists(TemporaryFile()));
   StoredHeartbeats read;
   ASSERT_TRUE(storage.Read(&read));
   EXPECT_EQ(read, record);
