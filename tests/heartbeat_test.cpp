@@ -6,6 +6,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/heartbeat_file_generated.h"
 #include "tests/channel_values.h"
+#include "tests/quillet_process.h"
 #include "tests/script_run.h"
+#include "tests/window_capture.h"
 
 namespace quillet_tests {
 namespace {
@@ -28,13 +32,22 @@ using flutter::EncodableList;
 using flutter::EncodableValue;
 
 constexpr char kAppName[] = "e2e-heartbeat";
+// A second app of the second run, whose heartbeat tells that the run's
+// heartbeat jobs have had their turn.
+constexpr char kProbeAppName[] = "e2e-heartbeat-probe";
 constexpr char kUserAgent[] =
     "fire-cpp/13.5.0 fire-cpp-arch/x86_64 "
     "fire-cpp-buildsrc/github_action_built "
     "fire-cpp-os/windows fire-cpp-stl/MD flutter-fire-core/4.7.0";
 // The heartbeat job runs on its own thread after initializeApp has been
-// answered; the script gives it this long before the window closes.
-constexpr unsigned kHeartbeatJobMs = 1500;
+// answered: the test waits this long at most for what it writes, asking
+// every kPollMs.
+constexpr DWORD kHeartbeatTimeoutMs = 30000;
+constexpr DWORD kPollMs = 50;
+// The script keeps Quillet running past that wait; the test closes the
+// window as soon as it has seen the heartbeat.
+constexpr unsigned kKeepAliveMs = 2 * kHeartbeatTimeoutMs;
+constexpr DWORD kWindowTimeoutMs = 30000;
 
 // Today's date in UTC, as the heartbeat records it.
 std::string TodayUtc() {
@@ -52,33 +65,113 @@ FILETIME LastWriteTime(const std::filesystem::path& path) {
   return data.ftLastWriteTime;
 }
 
-ScriptRun RunInitializeApp() {
+// The heartbeat file of `app_name` in the prefix's local application-data
+// folder: the app key is "." and the app name, and the file name drops the
+// dot.
+std::filesystem::path HeartbeatFile(const std::string& app_name) {
+  return LocalAppDataPath() / "firebase-heartbeat" /
+         (std::string("heartbeats-") + app_name);
+}
+
+// The last logged date of the heartbeat file at `file`; nullopt while the
+// file is missing, empty or not a heartbeat file.
+std::optional<std::string> LoggedDate(const std::filesystem::path& file) {
+  const std::optional<std::string> bytes = ReadFileBytes(file);
+  if (!bytes) return std::nullopt;
+  flatbuffers::Verifier verifier(
+      reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  if (!firebase::heartbeat::fbs::VerifyHeartbeatFileBuffer(verifier)) {
+    return std::nullopt;
+  }
+  const auto* root = firebase::heartbeat::fbs::GetHeartbeatFile(bytes->data());
+  if (root->last_logged_date() == nullptr) return std::nullopt;
+  return root->last_logged_date()->str();
+}
+
+// Whether the heartbeat file at `file` holds a record of today (the UTC
+// day when the wait began, or the day it is when asked), asked every
+// kPollMs until it does or kHeartbeatTimeoutMs have passed.
+bool WaitForTodaysHeartbeat(const std::filesystem::path& file) {
+  const std::string first_day = TodayUtc();
+  const ULONGLONG deadline = GetTickCount64() + kHeartbeatTimeoutMs;
+  for (;;) {
+    const std::optional<std::string> logged = LoggedDate(file);
+    if (logged && (*logged == first_day || *logged == TodayUtc())) {
+      return true;
+    }
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kPollMs);
+  }
+}
+
+// Runs Quillet with a script that initialises each of `app_names` and then
+// waits; once the heartbeat file at `awaited` holds today's record (or the
+// wait timed out: `seen` false), closes the main window as a user would,
+// which ends the script's wait and Quillet with it.
+ScriptRun RunInitializeApps(const std::vector<std::string>& app_names,
+                            const std::filesystem::path& awaited, bool* seen) {
+  *seen = false;
   ChannelScript script;
-  script.Send(kInitializeAppChannel,
-              EncodableValue(EncodableList{
-                  EncodableValue(kAppName),
-                  OptionsValue(CoreFirebaseOptions(
-                      "AIzaE2eHeartbeatKey", "1:3000:windows:heartbeat", "3000",
-                      "e2e-heartbeat-project"))}));
-  script.Sleep(kHeartbeatJobMs);
+  for (const std::string& app_name : app_names) {
+    script.Send(kInitializeAppChannel,
+                EncodableValue(EncodableList{
+                    EncodableValue(app_name),
+                    OptionsValue(CoreFirebaseOptions(
+                        "AIzaE2eHeartbeatKey", "1:3000:windows:heartbeat",
+                        "3000", "e2e-heartbeat-project"))}));
+  }
+  script.Sleep(kKeepAliveMs);
+
   ScopedTempDir folder;
-  return RunScript(script, folder.path());
+  const std::filesystem::path script_path = folder.path() / "script.txt";
+  const std::filesystem::path replies_path = folder.path() / "replies.txt";
+  ScriptRun run;
+  if (!firebase::testing::WriteFileBytes(script_path, script.text())) {
+    run.process.start_error = "cannot write the script";
+    return run;
+  }
+  ProcessOptions options = QuilletOptions();
+  options.working_directory = folder.path();
+  options.environment = ScriptEnvironment(script_path, replies_path);
+  ChildProcess quillet;
+  run.process.started = quillet.Start(options, &run.process.start_error);
+  if (!run.process.started) return run;
+
+  *seen = WaitForTodaysHeartbeat(awaited);
+  const HWND window = WaitForMainWindow(quillet.id(), false, kWindowTimeoutMs);
+  if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
+  run.process.exited = quillet.WaitForExit(kProcessTimeoutMs);
+  if (!run.process.exited) quillet.Terminate();
+  run.process.exit_code = quillet.exit_code();
+  run.process.standard_output = quillet.standard_output();
+  run.process.standard_error = quillet.standard_error();
+
+  const std::optional<std::string> replies = ReadFileBytes(replies_path);
+  if (!replies) {
+    run.replies_error = "no replies file";
+    return run;
+  }
+  run.replies_read = ParseReplies(*replies, &run.replies, &run.replies_error);
+  return run;
 }
 
 TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   // Quillet keeps it in the prefix's real local application-data folder:
   // that is what this test checks.
-  const std::filesystem::path local = LocalAppDataPath();
-  ASSERT_FALSE(local.empty());
-  // The app key is "." and the app name; the file name drops the dot.
-  const std::filesystem::path file =
-      local / "firebase-heartbeat" / (std::string("heartbeats-") + kAppName);
+  ASSERT_FALSE(LocalAppDataPath().empty());
+  const std::filesystem::path file = HeartbeatFile(kAppName);
+  const std::filesystem::path probe_file = HeartbeatFile(kProbeAppName);
   firebase::testing::RemovePath(file);  // absent in a fresh prefix
+  firebase::testing::RemovePath(probe_file);
 
   const std::string day_before = TodayUtc();
-  const ScriptRun first = RunInitializeApp();
+  bool seen = false;
+  const ScriptRun first = RunInitializeApps({kAppName}, file, &seen);
   const std::string day_after = TodayUtc();
   ASSERT_TRUE(first.process.started) << first.process.start_error;
+  EXPECT_TRUE(seen) << "no heartbeat of today within " << kHeartbeatTimeoutMs
+                    << " ms";
+  EXPECT_TRUE(first.process.exited) << "Quillet did not end after WM_CLOSE";
   EXPECT_EQ(first.process.exit_code, 0u) << first.process.standard_error;
   ASSERT_TRUE(first.replies_read) << first.replies_error;
   ASSERT_EQ(first.replies.size(), 1u);
@@ -113,8 +206,14 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   // time's resolution).
   const FILETIME written = LastWriteTime(file);
   if (TodayUtc() != logged) GTEST_SKIP() << "the UTC day changed meanwhile";
-  const ScriptRun second = RunInitializeApp();
+  // The app's own job writes nothing when all is well, so the run lasts
+  // until the probe app's job, queued after it, has written its file.
+  const ScriptRun second =
+      RunInitializeApps({kAppName, kProbeAppName}, probe_file, &seen);
   ASSERT_TRUE(second.process.started) << second.process.start_error;
+  EXPECT_TRUE(seen) << "no heartbeat of the probe app within "
+                    << kHeartbeatTimeoutMs << " ms";
+  EXPECT_TRUE(second.process.exited) << "Quillet did not end after WM_CLOSE";
   EXPECT_EQ(second.process.exit_code, 0u) << second.process.standard_error;
   EXPECT_EQ(ReadFileBytes(file), bytes);
   const FILETIME rewritten = LastWriteTime(file);
