@@ -180,6 +180,20 @@ TEST(AppOptionsJson, ReadsEachOptionFromItsPlace) {
        AppOptions(),
        {"p", "", "", "", "", "", "", "before"},
        {"Database URL", "Storage bucket", "API key", "App ID"}},
+      {"a text that starts with an escaped NUL is empty, not absent",
+       R"({"project_info": {"project_number": "\u0000111",
+                            "firebase_url": "\u0000", "project_id": "\u0000p",
+                            "storage_bucket": "b"},
+           "client": [{"client_info": {"mobilesdk_app_id": "\u0000app",
+                                       "android_client_info":
+                                           {"package_name": "\u0000pkg"}},
+                       "api_key": [{"current_key": "\u0000key"}],
+                       "services": {"analytics_service": {
+                           "analytics_property":
+                               {"tracking_id": "\u0000UA"}}}}]})",
+       kPrefilled,
+       {"", "", "", "", "", "", "b", ""},
+       {"Database URL", "Project ID", "API key", "App ID"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
