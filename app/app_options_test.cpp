@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#if defined(_WIN32)
 #include <share.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -566,7 +568,11 @@ TEST(LoadOptionsFromFile, OpensNonAsciiPathsAndFilesOpenElsewhere) {
   EXPECT_EQ(Describe(loaded.options), Describe(kCompleteOptions));
 
   // Another writer holds the file open; reading shares it.
+#if defined(_WIN32)
   FILE* writer = _wfsopen(file.wstring().c_str(), L"ab", _SH_DENYNO);
+#else
+  FILE* writer = std::fopen(file.c_str(), "ab");
+#endif
   ASSERT_NE(writer, nullptr);
   EXPECT_TRUE(LoadFile(file).ok);
   std::fclose(writer);

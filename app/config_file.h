@@ -2,8 +2,9 @@
 //
 // Internal to the app core. The platform half (config_file_windows.cpp)
 // converts the path to UTF-16 and opens the file with sharing allowed, so
-// other readers and writers are not locked out while it is read. Any
-// thread may call it.
+// other readers and writers are not locked out while it is read; the native
+// build's (config_file_posix.cpp) opens it by its UTF-8 path. Any thread may
+// call it.
 #ifndef QUILLET_APP_CONFIG_FILE_H_
 #define QUILLET_APP_CONFIG_FILE_H_
 

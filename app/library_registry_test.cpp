@@ -9,10 +9,10 @@
 
 #include "app/app.h"
 #include "app/app_registry_lock.h"
-#include "base/testing/child_scenario.h"
-#include "base/testing/log_capture.h"
 #include "base/mutex.h"
 #include "base/semaphore.h"
+#include "base/testing/child_scenario.h"
+#include "base/testing/log_capture.h"
 
 namespace firebase {
 namespace {
@@ -119,7 +119,9 @@ TEST(LibraryRegistry, ProcessWideRegistryFormsTheUserAgent) {
                                      "[flutter-fire-core/4.7.0]" + kLineEnd +
                                      "[" + six + "]" + kLineEnd + warning +
                                      kLineEnd + "[" + changed + "]" + kLineEnd);
-  EXPECT_THAT(out.debug_strings, ElementsAre(warning));
+  if (testing::kDebugStringsObserved) {
+    EXPECT_THAT(out.debug_strings, ElementsAre(warning));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // and one sink that writes each message behind a level prefix to standard
 // output (with a line end) and to the debugger output (without one). Nothing
 // is allocated per message: both buffers are static and reused, and a
-// message below the current level is dropped before it is formatted.
+// message below the current level is dropped before it is formatted. The
+// native build's sink (sanitizer and fuzzing runs) writes standard output
+// only.
 //
 // An assert-level message ends the process (C runtime abort) after it has
 // been written; it is the app core's assertion mechanism, so no caller
@@ -55,7 +57,8 @@ void LogDebug(const char* format, ...) QUILLET_PRINTF_FORMAT(1, 2);
 void LogWarning(const char* format, ...) QUILLET_PRINTF_FORMAT(1, 2);
 void LogError(const char* format, ...) QUILLET_PRINTF_FORMAT(1, 2);
 // Writes the message and ends the process; never returns.
-[[noreturn]] void LogAssert(const char* format, ...) QUILLET_PRINTF_FORMAT(1, 2);
+[[noreturn]] void LogAssert(const char* format, ...)
+    QUILLET_PRINTF_FORMAT(1, 2);
 
 // The sink: writes the prefix and the formatted message to standard output
 // with a line end, then to the debugger output without one (at most 1023

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/testing/child_scenario.h"
 #include "base/logger.h"
+#include "base/testing/child_scenario.h"
 
 namespace firebase {
 namespace {
@@ -20,7 +20,8 @@ using testing::RunChildScenario;
 
 std::string Digits(size_t count) {
   std::string text;
-  for (size_t i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + i % 10));
+  for (size_t i = 0; i < count; ++i)
+    text.push_back(static_cast<char>('0' + i % 10));
   return text;
 }
 
@@ -38,7 +39,8 @@ const bool kScenarios[] = {
                           [] { LogError("%s", "100%d of %s"); }),
     RegisterChildScenario("app_logger_error",
                           [] {
-                            Logger app_logger(&SystemLogger::Get(), LogLevel::Verbose);
+                            Logger app_logger(&SystemLogger::Get(),
+                                              LogLevel::Verbose);
                             app_logger.LogError("app %s failed", "x");
                             LogDebug("not %s", "shown");
                           }),
@@ -58,13 +60,17 @@ struct SinkCase {
 TEST(Log, WritesPrefixedMessagesToStandardAndDebuggerOutput) {
   const SinkCase cases[] = {
       {"warning", std::string("WARNING: word") + kLineEnd, {"WARNING: word"}},
-      {"debug_dropped", std::string("WARNING: shown 2") + kLineEnd, {"WARNING: shown 2"}},
+      {"debug_dropped",
+       std::string("WARNING: shown 2") + kLineEnd,
+       {"WARNING: shown 2"}},
       {"long",
        "WARNING: " + Digits(510) + kLineEnd,
        {"WARNING: " + Digits(510)}},
-      {"percent_literal", std::string("ERROR: 100%d of %s") + kLineEnd,
+      {"percent_literal",
+       std::string("ERROR: 100%d of %s") + kLineEnd,
        {"ERROR: 100%d of %s"}},
-      {"app_logger_error", std::string("ERROR: app x failed") + kLineEnd,
+      {"app_logger_error",
+       std::string("ERROR: app x failed") + kLineEnd,
        {"ERROR: app x failed"}},
   };
   for (const SinkCase& c : cases) {
@@ -73,7 +79,9 @@ TEST(Log, WritesPrefixedMessagesToStandardAndDebuggerOutput) {
     ASSERT_TRUE(out.started);
     EXPECT_EQ(out.exit_code, 0u);
     EXPECT_EQ(out.standard_output, c.standard_output);
-    EXPECT_EQ(out.debug_strings, c.debug_strings);
+    if (testing::kDebugStringsObserved) {
+      EXPECT_EQ(out.debug_strings, c.debug_strings);
+    }
   }
 }
 
@@ -82,7 +90,9 @@ TEST(Log, AssertWritesBothDestinationsThenEndsTheProcess) {
   ASSERT_TRUE(out.started);
   EXPECT_NE(out.exit_code, 0u);
   EXPECT_EQ(out.standard_output, std::string("ASSERT: broken 7") + kLineEnd);
-  EXPECT_THAT(out.debug_strings, ElementsAre("ASSERT: broken 7"));
+  if (testing::kDebugStringsObserved) {
+    EXPECT_THAT(out.debug_strings, ElementsAre("ASSERT: broken 7"));
+  }
 }
 
 TEST(Log, AssertEndsTheProcessInADeathTest) {
@@ -111,7 +121,8 @@ class RecordingLogger : public LoggerBase {
   explicit RecordingLogger(LogLevel level) : level_(level) {}
   void SetLogLevel(LogLevel level) override { level_ = level; }
   LogLevel GetLogLevel() const override { return level_; }
-  void WriteMessage(LogLevel level, const char* format, va_list args) const override {
+  void WriteMessage(LogLevel level, const char* format,
+                    va_list args) const override {
     char text[256];
     vsnprintf(text, sizeof(text), format, args);
     messages.push_back(std::string(LogLevelPrefix(level)) + text);

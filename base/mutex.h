@@ -6,6 +6,8 @@
 // release it, and a second acquire on the same thread blocks). Every
 // operation is one kernel call; the only check is that a wait really
 // acquired the lock, and a failed wait is an assertion that ends the process.
+// The native build (mutex_posix.cpp) keeps these semantics with a robust
+// recursive pthread mutex and a one-count semaphore of its own.
 //
 // Take locks through MutexLock scopes. Any thread may use either class.
 #ifndef QUILLET_BASE_MUTEX_H_
@@ -35,7 +37,7 @@ class Mutex {
   void Release();
 
  private:
-  void* handle_;  // Windows HANDLE, owned.
+  void* handle_;  // Windows HANDLE (natively the POSIX lock), owned.
   int mode_;      // Mode flags; bit 0 set means recursive.
 };
 

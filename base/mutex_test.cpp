@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "base/testing/child_scenario.h"
 #include "base/semaphore.h"
+#include "base/testing/child_scenario.h"
 
 namespace firebase {
 namespace {
@@ -49,6 +49,26 @@ TEST(Mutex, NonRecursiveCanBeReleasedByAnotherThread) {
   EXPECT_TRUE(acquired.TimedWait(kLongWaitMs));
   waiter.join();
   mutex.Release();  // the waiter's acquisition, released from here
+}
+
+TEST(Mutex, NonRecursiveIgnoresAReleaseBeyondItsOneCount) {
+  Mutex mutex(Mutex::NonRecursive);
+  mutex.Acquire();
+  mutex.Release();
+  mutex.Release();  // one too many: changes nothing
+  mutex.Acquire();
+
+  // Held once more, so another thread must wait.
+  Semaphore acquired(0);
+  std::thread other([&] {
+    mutex.Acquire();
+    acquired.Post();
+  });
+  EXPECT_FALSE(acquired.TimedWait(100));
+  mutex.Release();
+  EXPECT_TRUE(acquired.TimedWait(kLongWaitMs));
+  other.join();
+  mutex.Release();
 }
 
 TEST(MutexLock, ReleasesAtTheEndOfItsScope) {
@@ -93,7 +113,8 @@ TEST(Semaphore, TimedWaitTimesOutWhenNobodyPosts) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(semaphore.TimedWait(50));
   // Only a lower bound: the wait must not return before its time-out.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(40));
 }
 
 TEST(Semaphore, WaitReturnsWhenAnotherThreadPosts) {

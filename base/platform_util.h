@@ -5,7 +5,10 @@
 // folder level; Utf8ToNative, Utf8ToNativeStrict and NativeToUtf8 convert
 // between the UTF-8 text used everywhere in the app core and the UTF-16 text
 // of the Windows wide calls (on Windows through base/win/utf16, whose policy
-// each name carries). All are stateless and may run on any thread.
+// each name carries). The native build (platform_util_posix.cpp) takes the
+// data folder from QUILLET_DATA_DIR, else the XDG data folder, and its wide
+// strings hold one code point per element; the policies are the same. All
+// are stateless and may run on any thread.
 //
 // Failures give an empty (or false) result. Where a function takes an error
 // text (optional, may be null) it writes one message there on failure and

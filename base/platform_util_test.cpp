@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ TEST(MakeDirectory, ReportsAMissingParent) {
   const testing::ScopedTempDir temp;
   const std::string path = PathToUtf8(temp.path()) + "/no-such-parent/child";
   std::string error;
-  EXPECT_FALSE(MakeDirectory(PathFromUtf8(path).native(), &error));
+  EXPECT_FALSE(MakeDirectory(Utf8ToNative(path), &error));
   EXPECT_EQ(error, "Could not create directory " + path);
 }
 
@@ -136,7 +137,9 @@ TEST(Utf8Conversion, RoundTripsTextWithoutUnpairedSurrogates) {
       {"ascii", "heartbeat", L"heartbeat"},
       {"two-byte", "caf\xC3\xA9", L"caf\u00E9"},
       {"three-byte", "\xE6\x97\xA5\xE6\x9C\xAC", L"\u65E5\u672C"},
-      {"surrogate pair", "x\xF0\x9F\x98\x80y", L"x\xD83D\xDE00y"},
+      // A surrogate pair in UTF-16, one element where wchar_t holds a code
+      // point (the native build).
+      {"beyond the BMP", "x\xF0\x9F\x98\x80y", L"x\U0001F600y"},
       {"embedded nul", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
   };
   for (const auto& c : cases) {
@@ -163,6 +166,40 @@ TEST(Utf8Conversion, EmptyInputAndSubstitution) {
                          &error),
             "a\xEF\xBF\xBD"
             "b");
+}
+
+TEST(Utf8Conversion, StrictTakesEveryScalarValueAndRefusesEverythingElse) {
+  const struct {
+    const char* name;
+    std::string utf8;
+  } refused[] = {
+      {"stray continuation byte", "a\x80"},
+      {"lead byte never used", "a\xFF"},
+      {"lead byte above U+10FFFF", "\xF5\x80\x80\x80"},
+      {"overlong two bytes", "\xC0\xAF"},
+      {"overlong three bytes", "\xE0\x80\xAF"},
+      {"overlong four bytes", "\xF0\x80\x80\xAF"},
+      {"encoded high surrogate", "\xED\xA0\x80"},
+      {"encoded low surrogate", "\xED\xBF\xBF"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80"},
+      {"continuation missing inside", "\xE6\x97x"},
+      {"continuation missing at the end", "x\xF0\x9F\x98"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8ToNativeStrict(c.utf8), std::nullopt);
+  }
+  // The edges of each range are taken, and come back unchanged.
+  for (const std::string& edge :
+       {std::string("\x7F"), std::string("\xC2\x80"), std::string("\xDF\xBF"),
+        std::string("\xE0\xA0\x80"), std::string("\xED\x9F\xBF"),
+        std::string("\xEE\x80\x80"), std::string("\xEF\xBF\xBF"),
+        std::string("\xF0\x90\x80\x80"), std::string("\xF4\x8F\xBF\xBF")}) {
+    const std::optional<std::wstring> converted = Utf8ToNativeStrict(edge);
+    ASSERT_TRUE(converted.has_value()) << ::testing::PrintToString(edge);
+    EXPECT_EQ(NativeToUtf8(*converted), edge);
+  }
+  EXPECT_EQ(Utf8ToNativeStrict(""), std::wstring());
 }
 
 TEST(SplitString, KeepsOnlyNonEmptyPieces) {

@@ -1,5 +1,6 @@
 // A counting semaphore over a Windows kernel semaphore (maximum count
-// 2147483647). The scheduler's worker sleeps on one and is woken by a post.
+// 2147483647; natively a count under a pthread mutex and condition variable).
+// The scheduler's worker sleeps on one and is woken by a post.
 // Any thread may call any operation; the object must outlive every waiter.
 #ifndef QUILLET_BASE_SEMAPHORE_H_
 #define QUILLET_BASE_SEMAPHORE_H_
@@ -29,7 +30,7 @@ class Semaphore {
   bool TimedWait(uint32_t timeout_ms);
 
  private:
-  void* handle_;  // Windows HANDLE, owned.
+  void* handle_;  // Windows HANDLE (natively the POSIX count), owned.
 };
 
 }  // namespace firebase

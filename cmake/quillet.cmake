@@ -11,7 +11,8 @@ function(quillet_add_library name)
 endfunction()
 
 # quillet_add_test(<name> SOURCES ... [DEPS ...] [NO_GTEST_MAIN])
-# One GoogleTest executable per subsystem, run through Wine by ctest.
+# One GoogleTest executable per subsystem, run through Wine by ctest (or
+# natively in the native build).
 function(quillet_add_test name)
   cmake_parse_arguments(ARG "NO_GTEST_MAIN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -22,4 +23,26 @@ function(quillet_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(NOT WIN32)
+    # The local application-data folder of a native test (AppDataDir) is a
+    # folder of its own in the build tree, never the user's.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      QUILLET_DATA_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-data)
+  endif()
+endfunction()
+
+# quillet_add_fuzzer(<name> SOURCES ... [DEPS ...])
+# A libFuzzer target: the sources define LLVMFuzzerTestOneInput, and the
+# executable is built with -fsanitize=fuzzer,address,undefined. Built only
+# natively with QUILLET_FUZZ ON (cmake/native.cmake); elsewhere the call
+# adds nothing.
+function(quillet_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(WIN32 OR NOT QUILLET_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

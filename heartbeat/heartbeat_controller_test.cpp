@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#if defined(_WIN32)
 #include <windows.h>
+#endif
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -253,18 +257,47 @@ TEST_F(HeartbeatControllerTest, RunsTheJobOffTheCallingThread) {
   EXPECT_NE(job_thread, std::this_thread::get_id());
 }
 
+// Today's UTC date by another road than the provider's: the system's
+// calendar time on Windows, natively the days since 1970 turned into a
+// civil date.
+std::string SystemDate() {
+  char date[16];
+#if defined(_WIN32)
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  std::snprintf(date, sizeof(date), "%04u-%02u-%02u", now.wYear, now.wMonth,
+                now.wDay);
+#else
+  const int64_t days = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count() /
+                       86400;
+  // Days to a proleptic Gregorian date, in eras of 400 years that start on
+  // 1 March.
+  const int64_t shifted = days + 719468;
+  const int64_t era = shifted / 146097;
+  const int64_t day_of_era = shifted - era * 146097;
+  const int64_t year_of_era = (day_of_era - day_of_era / 1460 +
+                               day_of_era / 36524 - day_of_era / 146096) /
+                              365;
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t month_from_march = (5 * day_of_year + 2) / 153;
+  const int64_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+  const int64_t month =
+      month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+  const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  std::snprintf(date, sizeof(date), "%04lld-%02lld-%02lld",
+                static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day));
+#endif
+  return std::string(date);
+}
+
 TEST(DateProviderImpl, GivesTodaysUtcDate) {
-  auto system_date = [] {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    char date[16];
-    std::snprintf(date, sizeof(date), "%04u-%02u-%02u", now.wYear, now.wMonth,
-                  now.wDay);
-    return std::string(date);
-  };
-  const std::string before = system_date();
+  const std::string before = SystemDate();
   const std::string date = DateProviderImpl().GetDate();
-  const std::string after = system_date();
+  const std::string after = SystemDate();
   EXPECT_TRUE(date == before || date == after) << date;
 }
 

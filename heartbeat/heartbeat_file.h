@@ -1,7 +1,9 @@
 // File access of the heartbeat storage by UTF-16 path: create-if-missing,
 // whole-file reads, and whole-file replacement that never leaves a reader a
 // half-written file. Internal to the heartbeat subsystem; any thread, no
-// locks (the storage calls it from one worker thread per file).
+// locks (the storage calls it from one worker thread per file). The native
+// build (heartbeat_file_posix.cpp) opens the UTF-8 form of the path, which
+// holds code points there.
 #ifndef QUILLET_HEARTBEAT_HEARTBEAT_FILE_H_
 #define QUILLET_HEARTBEAT_HEARTBEAT_FILE_H_
 
@@ -32,8 +34,8 @@ enum class ReadFileStatus {
 ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
                              std::vector<uint8_t>* bytes, bool* complete);
 
-// Writes `size` bytes to the open file `file` (a Windows HANDLE); true when
-// all were written.
+// Writes `size` bytes to the open file `file` (a Windows HANDLE, natively a
+// file descriptor); true when all were written.
 using FileWriter =
     std::function<bool(void* file, const uint8_t* data, size_t size)>;
 // The writer used outside tests: WriteFile until every byte is written.
@@ -60,8 +62,9 @@ std::wstring TemporaryPathFor(const std::wstring& path);
 
 // Replaces the contents of `path` with `size` bytes at `data`: writes them
 // to TemporaryPathFor(path) through `writer`, flushes it, and moves it over
-// `path` (MoveFileExW, MOVEFILE_REPLACE_EXISTING). On any failure the file
-// at `path` is left as it was and the temporary file is removed.
+// `path` (MoveFileExW, MOVEFILE_REPLACE_EXISTING; natively fsync and
+// rename). On any failure the file at `path` is left as it was and the
+// temporary file is removed.
 ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
                                       const uint8_t* data, size_t size,
                                       const FileWriter& writer);

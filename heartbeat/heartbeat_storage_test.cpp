@@ -89,7 +89,7 @@ class HeartbeatStorageTest : public ::testing::Test {
 
 TEST_F(HeartbeatStorageTest, FirstUseCreatesAnEmptyFileThatReadsAsEmpty) {
   HeartbeatStorage storage(key_, folder_.utf8(), logger_);
-  EXPECT_EQ(storage.path(), PathFromUtf8(path_).native());
+  EXPECT_EQ(storage.path(), testing::WidePath(path_));
   EXPECT_EQ(ReadFileBytes(File()), std::string());
 
   StoredHeartbeats record = Record("2026-01-01", {{"a", {"2026-01-01"}}});
@@ -127,7 +127,7 @@ TEST(HeartbeatStoragePath, SanitisesTheKeyIntoOneFileOfTheHeartbeatFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HeartbeatStorage::MakeFilePath(c.key, folder, logger),
-              PathFromUtf8(folder + "/" + c.file).native());
+              testing::WidePath(folder + "/" + c.file));
   }
   EXPECT_THAT(recorder.messages(), IsEmpty());
 }
@@ -256,7 +256,7 @@ TEST(HeartbeatStorageReplace, TheTemporaryFileIsAsLongAndNoAppsFile) {
     EXPECT_THAT(files, ::testing::Not(::testing::Contains(temporary)));
   }
   EXPECT_EQ(internal::TemporaryPathFor(files[0]),
-            PathFromUtf8(folder.utf8() + "/heartbeats.x").native());
+            testing::WidePath(folder.utf8() + "/heartbeats.x"));
   EXPECT_THAT(recorder.messages(), IsEmpty());
 }
 

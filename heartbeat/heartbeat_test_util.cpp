@@ -1,5 +1,7 @@
 #include "heartbeat/heartbeat_test_util.h"
 
+#include "base/platform_util.h"
+
 namespace firebase {
 namespace testing {
 
@@ -9,6 +11,14 @@ TempHeartbeatFolder::TempHeartbeatFolder()
 std::string TempHeartbeatFolder::FileUtf8(const std::string& app_key) const {
   // The key's full stop goes; every other character stays.
   return folder_utf8_ + "/heartbeats-" + app_key.substr(1);
+}
+
+std::wstring WidePath(const std::string& path_utf8) {
+#if defined(_WIN32)
+  return PathFromUtf8(path_utf8).native();
+#else
+  return Utf8ToNative(path_utf8);
+#endif
 }
 
 }  // namespace testing

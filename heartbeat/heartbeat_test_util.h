@@ -32,6 +32,10 @@ class TempHeartbeatFolder {
   std::string folder_utf8_;
 };
 
+// The wide path that the storage keeps for the UTF-8 path `path_utf8`: the
+// system's path on Windows (UTF-16), one code point per element natively.
+std::wstring WidePath(const std::string& path_utf8);
+
 }  // namespace testing
 }  // namespace firebase
 

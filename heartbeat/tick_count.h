@@ -1,5 +1,6 @@
 // The scheduler's clock: milliseconds since system start, from the system
-// tick count. It does not follow changes of the wall clock.
+// tick count (natively the monotonic clock). It does not follow changes of
+// the wall clock.
 #ifndef QUILLET_HEARTBEAT_TICK_COUNT_H_
 #define QUILLET_HEARTBEAT_TICK_COUNT_H_
 

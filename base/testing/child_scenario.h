@@ -1,6 +1,7 @@
-// Running scenarios in a child process that the test watches as a debugger,
-// so that a scenario's standard output, its debugger output and its exit are
-// observed for real, and process-wide state starts from nothing each time.
+// Running scenarios in a child process that the test watches, so that a
+// scenario's standard output, its debugger output (on Windows, where the
+// test is the child's debugger) and its exit are observed for real, and
+// process-wide state starts from nothing each time.
 #ifndef QUILLET_BASE_TESTING_CHILD_SCENARIO_H_
 #define QUILLET_BASE_TESTING_CHILD_SCENARIO_H_
 
@@ -11,15 +12,25 @@
 namespace firebase {
 namespace testing {
 
+#if defined(_WIN32)
 // Standard output is a text stream: the C runtime writes a line end ("\n")
 // as CR LF, so that is what a reader of the program's output receives.
 constexpr char kLineEnd[] = "\r\n";
+// The test runs the child as its debugger and sees its debug strings.
+constexpr bool kDebugStringsObserved = true;
+#else
+constexpr char kLineEnd[] = "\n";
+// There is no debugger output natively: debug_strings stays empty, and
+// tests check it only where kDebugStringsObserved holds.
+constexpr bool kDebugStringsObserved = false;
+#endif
 
 // What a child process left behind.
 struct ChildOutput {
   bool started = false;
   std::string standard_output;
   std::vector<std::string> debug_strings;  // OutputDebugStringA texts, in order
+  // Natively, a child ended by a signal reports 128 plus the signal number.
   unsigned long exit_code = 0;
 };
 
@@ -34,8 +45,10 @@ bool RegisterChildScenario(const char* name, std::function<void()> body);
 // main() calls it before anything else.
 bool RunChildMainIfAsked(int argc, char** argv);
 
-// Starts this executable as a child under a debug loop, runs `name` there
-// and collects its standard output, its debug strings and its exit code.
+// Starts this executable as a child (on Windows under a debug loop), runs
+// `name` there and collects its standard output, its debug strings and its
+// exit code. The child's standard error goes to the test's own. A child that
+// has not ended after a minute is ended, with exit code 1.
 ChildOutput RunChildScenario(const std::string& name);
 
 }  // namespace testing

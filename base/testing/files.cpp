@@ -1,55 +1,9 @@
+// The platform-independent part of the test files; the rest is per platform
+// (files_windows.cpp, files_posix.cpp).
 #include "base/testing/files.h"
-
-#include <windows.h>
-// The shell headers need windows.h first.
-#include <knownfolders.h>
-#include <shlobj.h>
-
-#include <algorithm>
-#include <atomic>
-#include <climits>
-
-#include "base/win/module_path.h"
-#include "base/win/unique_resource.h"
-#include "base/win/utf16.h"
 
 namespace firebase {
 namespace testing {
-
-using quillet::win::UniqueCoTaskMemBuffer;
-using quillet::win::UniqueFileHandle;
-using quillet::win::UniqueFindHandle;
-
-namespace {
-
-// Names of the entries of a folder, without "." and "..", in the system's
-// order.
-std::vector<std::wstring> FolderEntries(const std::filesystem::path& path) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  UniqueFindHandle find(FindFirstFileW((path / L"*").c_str(), &data));
-  if (!find) return names;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(find.get(), &data));
-  return names;
-}
-
-}  // namespace
-
-ScopedTempDir::ScopedTempDir() {
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  const std::string prefix =
-      "quillet-test-" + std::to_string(GetCurrentProcessId()) + "-";
-  // A name left behind by an earlier process of the same id is skipped.
-  do {
-    path_ = base / (prefix + std::to_string(++counter));
-  } while (!std::filesystem::create_directory(path_));
-}
-
-ScopedTempDir::~ScopedTempDir() { RemovePath(path_); }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(
     const std::filesystem::path& folder)
@@ -62,108 +16,8 @@ ScopedWorkingDirectory::~ScopedWorkingDirectory() {
   std::filesystem::current_path(previous_, ignored);
 }
 
-std::filesystem::path PathFromUtf8(std::string_view path_utf8) {
-  return std::filesystem::path(quillet::win::Utf8ToUtf16Lossy(path_utf8));
-}
-
-std::string PathToUtf8(const std::filesystem::path& path) {
-  return quillet::win::Utf16ToUtf8Lossy(path.native());
-}
-
-std::filesystem::path ExecutableDirectory() {
-  return std::filesystem::path(quillet::win::ExecutableFolder());
-}
-
 std::filesystem::path TestDataPath(const std::string& relative_utf8) {
   return ExecutableDirectory() / "testdata" / PathFromUtf8(relative_utf8);
-}
-
-std::filesystem::path LocalAppDataPath() {
-  UniqueCoTaskMemBuffer<PWSTR> folder;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr,
-                                  folder.put())) ||
-      !folder) {
-    return std::filesystem::path();
-  }
-  return std::filesystem::path(folder.get());
-}
-
-bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  while (!bytes.empty()) {
-    const DWORD chunk =
-        static_cast<DWORD>(std::min<size_t>(bytes.size(), INT_MAX));
-    DWORD written = 0;
-    if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr) ||
-        written == 0) {
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  UniqueFileHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file.get(), chunk, sizeof(chunk), &read, nullptr)) {
-      return std::nullopt;
-    }
-    if (read == 0) return bytes;
-    bytes.append(chunk, read);
-  }
-}
-
-bool PathExists(const std::filesystem::path& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsDirectory(const std::filesystem::path& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool MakeFolder(const std::filesystem::path& path) {
-  return CreateDirectoryW(path.c_str(), nullptr) || IsDirectory(path);
-}
-
-void RemovePath(const std::filesystem::path& path) {
-  if (path.empty()) return;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    // A link to a folder goes alone; what it points to is not ours.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-      for (const std::wstring& name : FolderEntries(path)) {
-        RemovePath(path / name);
-      }
-    }
-    RemoveDirectoryW(path.c_str());
-  } else {
-    // DeleteFileW refuses read-only files.
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
-  }
-}
-
-std::vector<std::string> ListFolder(const std::filesystem::path& path) {
-  std::vector<std::string> names;
-  for (const std::wstring& name : FolderEntries(path)) {
-    names.push_back(quillet::win::Utf16ToUtf8Lossy(name));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace testing

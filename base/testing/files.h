@@ -1,12 +1,12 @@
 // Files and folders for tests: temporary folders, a scoped working
 // directory, the folders tests find things in, and whole-file access.
 //
-// Paths are std::filesystem::path throughout, which holds UTF-16 on Windows.
-// Text paths cross over only through PathFromUtf8 and PathToUtf8: the app
-// core takes and reports paths as UTF-8, while constructing a path from a
-// std::string (or comparing one with it) would read the bytes in the ANSI
-// code page instead. Wide strings and string literals of plain ASCII may be
-// used as paths directly.
+// Paths are std::filesystem::path throughout, which holds UTF-16 on Windows
+// (UTF-8 bytes in the native build). Text paths cross over only through
+// PathFromUtf8 and PathToUtf8: the app core takes and reports paths as
+// UTF-8, while constructing a path from a std::string (or comparing one with
+// it) would read the bytes in the ANSI code page on Windows. String literals
+// of plain ASCII may be used as paths directly, wide ones on Windows only.
 //
 // The file functions report failure as a value (false, nullopt, empty) and
 // never throw. They hold no state; any thread, except that the working
@@ -65,8 +65,9 @@ std::filesystem::path ExecutableDirectory();
 // `relative_utf8` below the "testdata" folder that the build copies beside
 // the test executable.
 std::filesystem::path TestDataPath(const std::string& relative_utf8);
-// The user's local application-data folder as the shell reports it; empty
-// when the shell cannot tell.
+// The user's local application-data folder as the shell reports it (in the
+// native build, the folder that stands in for it: QUILLET_DATA_DIR, else the
+// XDG data folder); empty when it cannot be told.
 std::filesystem::path LocalAppDataPath();
 
 // Writes `bytes` to `path`, replacing any file there; true when all of them

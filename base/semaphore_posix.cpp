@@ -1,0 +1,115 @@
+// The counting semaphore of the native build: a count under a pthread mutex
+// and a condition variable on the monotonic clock, so that a timed wait is
+// not moved by changes of the wall clock.
+#include <pthread.h>
+
+#include <cstdint>
+#include <ctime>
+#include <new>
+
+#include "base/semaphore.h"
+
+namespace firebase {
+namespace {
+
+constexpr int kMaxCount = 0x7FFFFFFF;
+
+struct CountingSemaphore {
+  pthread_mutex_t mutex;
+  pthread_cond_t posted;
+  int count = 0;  // guarded by `mutex`
+};
+
+timespec DeadlineAfter(uint32_t timeout_ms) {
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += timeout_ms / 1000;
+  deadline.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  return deadline;
+}
+
+CountingSemaphore* Create(int initial_count) {
+  auto* semaphore = new (std::nothrow) CountingSemaphore;
+  if (semaphore == nullptr) return nullptr;
+  semaphore->count = initial_count;
+  pthread_condattr_t attributes;
+  bool created = pthread_condattr_init(&attributes) == 0;
+  if (created) {
+    created = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
+              pthread_cond_init(&semaphore->posted, &attributes) == 0;
+    pthread_condattr_destroy(&attributes);
+  }
+  if (!created) {
+    delete semaphore;
+    return nullptr;
+  }
+  if (pthread_mutex_init(&semaphore->mutex, nullptr) != 0) {
+    pthread_cond_destroy(&semaphore->posted);
+    delete semaphore;
+    return nullptr;
+  }
+  return semaphore;
+}
+
+// Takes one count, waiting until `deadline` (monotonic clock; null: no
+// limit). True when it did.
+bool Take(void* handle, const timespec* deadline) {
+  auto* semaphore = static_cast<CountingSemaphore*>(handle);
+  if (semaphore == nullptr) return false;
+  if (pthread_mutex_lock(&semaphore->mutex) != 0) return false;
+  int result = 0;
+  while (semaphore->count == 0 && result == 0) {
+    result = deadline == nullptr
+                 ? pthread_cond_wait(&semaphore->posted, &semaphore->mutex)
+                 : pthread_cond_timedwait(&semaphore->posted, &semaphore->mutex,
+                                          deadline);
+  }
+  // A count that arrived with the time-out is still taken.
+  const bool taken = semaphore->count > 0;
+  if (taken) --semaphore->count;
+  pthread_mutex_unlock(&semaphore->mutex);
+  return taken;
+}
+
+}  // namespace
+
+Semaphore::Semaphore(int initial_count) : handle_(Create(initial_count)) {}
+
+Semaphore::~Semaphore() {
+  auto* semaphore = static_cast<CountingSemaphore*>(handle_);
+  if (semaphore == nullptr) return;
+  pthread_cond_destroy(&semaphore->posted);
+  pthread_mutex_destroy(&semaphore->mutex);
+  delete semaphore;
+}
+
+void Semaphore::Post() {
+  auto* semaphore = static_cast<CountingSemaphore*>(handle_);
+  if (semaphore == nullptr) return;
+  pthread_mutex_lock(&semaphore->mutex);
+  // A post beyond the maximum count is ignored, as the kernel refuses it on
+  // Windows.
+  if (semaphore->count < kMaxCount) {
+    ++semaphore->count;
+    pthread_cond_signal(&semaphore->posted);
+  }
+  pthread_mutex_unlock(&semaphore->mutex);
+}
+
+void Semaphore::Wait() { Take(handle_, nullptr); }
+
+bool Semaphore::TryWait() {
+  const timespec now = DeadlineAfter(0);
+  return Take(handle_, &now);
+}
+
+bool Semaphore::TimedWait(uint32_t timeout_ms) {
+  const timespec deadline = DeadlineAfter(timeout_ms);
+  return Take(handle_, &deadline);
+}
+
+}  // namespace firebase

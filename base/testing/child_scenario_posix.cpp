@@ -1,0 +1,109 @@
+// Child scenarios in the native build: the test executable is started again
+// with "--child <name>" and its standard output read through a pipe. There is
+// no debugger output to collect.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/testing/child_scenario.h"
+
+extern char** environ;
+
+namespace firebase {
+namespace testing {
+namespace {
+
+// How long a test waits for a child to end before it ends it and fails.
+constexpr int kProcessTimeoutMs = 60000;
+
+// Waits for `pid` and returns its exit code, or 128 plus the signal that
+// ended it.
+unsigned long Reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return static_cast<unsigned long>(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return 128ul + WTERMSIG(status);
+  return 1;
+}
+
+}  // namespace
+
+ChildOutput RunChildScenario(const std::string& name) {
+  ChildOutput output;
+  std::error_code error;
+  const std::string executable =
+      std::filesystem::read_symlink("/proc/self/exe", error).string();
+  int pipe_ends[2];
+  if (error || pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "child scenario %s: no executable path or pipe\n",
+                 name.c_str());
+    return output;
+  }
+
+  // The child's standard output is the pipe's write end; every other
+  // descriptor of ours closes on exec.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  std::string child_flag = "--child";
+  std::string scenario = name;
+  char* argv[] = {const_cast<char*>(executable.c_str()), &child_flag[0],
+                  &scenario[0], nullptr};
+  pid_t pid = 0;
+  const int spawn_error =
+      posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  // Only the child holds the write end now, so the pipe ends with it.
+  close(pipe_ends[1]);
+  if (spawn_error != 0) {
+    close(pipe_ends[0]);
+    std::fprintf(stderr, "child scenario %s: %s\n", name.c_str(),
+                 std::strerror(spawn_error));
+    return output;
+  }
+  output.started = true;
+
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(kProcessTimeoutMs);
+  bool timed_out = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd readable = {pipe_ends[0], POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      timed_out = ready == 0;
+      break;
+    }
+    char chunk[4096];
+    const ssize_t read_count = read(pipe_ends[0], chunk, sizeof(chunk));
+    if (read_count < 0 && errno == EINTR) continue;
+    if (read_count <= 0) break;
+    output.standard_output.append(chunk, static_cast<size_t>(read_count));
+  }
+  close(pipe_ends[0]);
+  // A child that hangs is ended so that the test reports, not waits.
+  if (timed_out) kill(pid, SIGKILL);
+  output.exit_code = Reap(pid);
+  if (timed_out) output.exit_code = 1;
+  return output;
+}
+
+}  // namespace testing
+}  // namespace firebase
