@@ -7,15 +7,22 @@ if(NOT EXISTS "${QUILLET_FLATBUFFERS_SOURCE}/src/idl_parser.cpp")
   message(FATAL_ERROR "flatbuffers source not found in ${QUILLET_FLATBUFFERS_SOURCE}; run scripts/setup.sh")
 endif()
 
+# flatbuffers_runtime: the header-only builder and verifier, all that
+# reading and writing a binary buffer needs (the heartbeat file).
+add_library(flatbuffers_runtime INTERFACE)
+target_include_directories(flatbuffers_runtime SYSTEM INTERFACE ${QUILLET_FLATBUFFERS_SOURCE}/include)
+# Number parsing follows the C locale of the process; the locale-independent
+# variants are not available with every C runtime.
+target_compile_definitions(flatbuffers_runtime INTERFACE FLATBUFFERS_LOCALE_INDEPENDENT=0)
+
+# flatbuffers: the runtime plus the compiled JSON parser (the configuration
+# file).
 add_library(flatbuffers STATIC
   ${QUILLET_FLATBUFFERS_SOURCE}/src/idl_parser.cpp
   ${QUILLET_FLATBUFFERS_SOURCE}/src/idl_gen_text.cpp
   ${QUILLET_FLATBUFFERS_SOURCE}/src/reflection.cpp
   ${QUILLET_FLATBUFFERS_SOURCE}/src/util.cpp)
-target_include_directories(flatbuffers SYSTEM PUBLIC ${QUILLET_FLATBUFFERS_SOURCE}/include)
-# Number parsing follows the C locale of the process; the locale-independent
-# variants are not available with every C runtime.
-target_compile_definitions(flatbuffers PUBLIC FLATBUFFERS_LOCALE_INDEPENDENT=0)
+target_link_libraries(flatbuffers PUBLIC flatbuffers_runtime)
 target_compile_options(flatbuffers PRIVATE -w)
 
 find_program(QUILLET_FLATC flatc REQUIRED)
