@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -216,6 +218,117 @@ const bool kScenarios[] = {
                             WaitForHeartbeat(app);
                           }),
 };
+
+// Many threads at once create apps, find them, list them, register
+// libraries and log: a scenario for ThreadSanitizer above all, whose output
+// also shows that every log line stays whole and none is lost.
+constexpr int kConcurrentThreads = 4;
+constexpr int kAppsPerThread = 6;
+constexpr int kLinesPerThread = 40;
+
+std::string ConcurrentAppName(int thread, int index) {
+  return "app-registry-concurrent-" + std::to_string(thread) + "-" +
+         std::to_string(index);
+}
+
+// Long enough that a line written in pieces would show.
+std::string ConcurrentLine(int thread, int index) {
+  return "thread " + std::to_string(thread) + " line " + std::to_string(index) +
+         " " + std::string(150, 'a' + thread);
+}
+
+std::string LibraryWarning(int thread, int version) {
+  return "WARNING: Library concurrent-lib-" + std::to_string(thread) +
+         " is already registered with version " + std::to_string(version) +
+         ". This will be overridden with version " +
+         std::to_string(version + 1) + ".";
+}
+
+const bool kConcurrentScenario = RegisterChildScenario("concurrent", [] {
+  Semaphore go(0);
+  std::vector<std::vector<App*>> created(kConcurrentThreads);
+  std::vector<std::string> failures[kConcurrentThreads];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kConcurrentThreads; ++t) {
+    threads.emplace_back([&, t] {
+      if (!go.TimedWait(30000)) failures[t].push_back("no start");
+      const std::string library = "concurrent-lib-" + std::to_string(t);
+      int line = 0;
+      for (int i = 0; i < kAppsPerThread; ++i) {
+        const std::string name = ConcurrentAppName(t, i);
+        App* app = App::Create(Options("concurrent"), name.c_str());
+        if (app == nullptr || App::Find(name.c_str()) != app) {
+          failures[t].push_back("not found: " + name);
+        }
+        const std::vector<App*> apps = App::GetApps();
+        if (std::find(apps.begin(), apps.end(), app) == apps.end()) {
+          failures[t].push_back("not listed: " + name);
+        }
+        created[t].push_back(app);
+        App::RegisterLibrary(library.c_str(), std::to_string(i).c_str());
+        App::GetUserAgent();
+        for (int j = 0; j < kLinesPerThread / kAppsPerThread; ++j) {
+          LogWarning("%s", ConcurrentLine(t, line++).c_str());
+        }
+      }
+      while (line < kLinesPerThread) {
+        LogWarning("%s", ConcurrentLine(t, line++).c_str());
+      }
+    });
+  }
+  for (int t = 0; t < kConcurrentThreads; ++t) go.Post();
+  for (std::thread& thread : threads) thread.join();
+
+  for (int t = 0; t < kConcurrentThreads; ++t) {
+    for (const std::string& failure : failures[t]) {
+      std::printf("failure: %s\n", failure.c_str());
+    }
+    for (App* app : created[t]) {
+      if (app != nullptr) WaitForHeartbeat(app);
+    }
+  }
+  std::printf("apps: %s\n", Names(App::GetApps()).c_str());
+});
+
+TEST(AppRegistry, ManyThreadsCreateFindListRegisterAndLogAtOnce) {
+  std::vector<std::string> names;
+  for (int t = 0; t < kConcurrentThreads; ++t) {
+    for (int i = 0; i < kAppsPerThread; ++i) {
+      names.push_back(ConcurrentAppName(t, i));
+      testing::RemovePath(HeartbeatPath("heartbeats-" + names.back()));
+    }
+  }
+  std::vector<std::string> lines = RunScenario("concurrent");
+  for (const std::string& name : names) {
+    testing::RemovePath(HeartbeatPath("heartbeats-" + name));
+  }
+  ASSERT_FALSE(lines.empty());
+
+  // The listing comes last: every app, in name order.
+  std::sort(names.begin(), names.end());
+  std::string listed;
+  for (const std::string& name : names) {
+    listed += (listed.empty() ? "" : ",") + name;
+  }
+  EXPECT_EQ(lines.back(), "apps: " + listed);
+  lines.pop_back();
+
+  // Before it, every log line once and whole, in any order across threads:
+  // each thread's own lines, and a warning for each replaced version of its
+  // library.
+  std::vector<std::string> expected;
+  for (int t = 0; t < kConcurrentThreads; ++t) {
+    for (int j = 0; j < kLinesPerThread; ++j) {
+      expected.push_back("WARNING: " + ConcurrentLine(t, j));
+    }
+    for (int version = 0; version + 1 < kAppsPerThread; ++version) {
+      expected.push_back(LibraryWarning(t, version));
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, expected);
+}
 
 TEST(AppRegistry, ListsAppsInNameOrderWithTheDefaultAppLast) {
   PreservedFile a("heartbeats-a"), b("heartbeats-b"),

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,68 @@ TEST(Scheduler, DestructionDropsRequestsNotYetDue) {
   }
   EXPECT_TRUE(released.TryWait());
   EXPECT_EQ(calls, 0);
+}
+
+// Several threads schedule at once, the first requests of all of them
+// racing to start the worker, while callbacks schedule follow-ups from the
+// worker itself. Worth most under ThreadSanitizer, which watches the queue,
+// the worker handle and the request counter.
+TEST(Scheduler, RequestsFromManyThreadsRunOnceEachInTheOrderOfEachThread) {
+  constexpr int kThreads = 4;
+  constexpr int kRequestsPerThread = 100;
+  // Every tenth request of a thread schedules one follow-up from the worker.
+  constexpr int kFollowUps = kThreads * (kRequestsPerThread / 10);
+  Scheduler scheduler;
+  std::mutex mutex;
+  std::vector<std::vector<int>> ran(kThreads);  // guarded by mutex
+  std::set<std::thread::id> worker_ids;         // guarded by mutex
+  int follow_ups_ran = 0;                       // guarded by mutex
+  Semaphore go(0);
+  Semaphore done(0);
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      // A thread that misses the start shows as callbacks missing below.
+      if (!go.TimedWait(kWaitMs)) return;
+      for (int i = 0; i < kRequestsPerThread; ++i) {
+        scheduler.Schedule([&, t, i] {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            ran[t].push_back(i);
+            worker_ids.insert(std::this_thread::get_id());
+          }
+          if (i % 10 == 0) {
+            scheduler.Schedule([&] {
+              {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++follow_ups_ran;
+              }
+              done.Post();
+            });
+          }
+          done.Post();
+        });
+      }
+    });
+  }
+  for (int t = 0; t < kThreads; ++t) go.Post();
+  for (std::thread& thread : threads) thread.join();
+  for (int n = 0; n < kThreads * kRequestsPerThread + kFollowUps; ++n) {
+    ASSERT_TRUE(done.TimedWait(kWaitMs)) << "after " << n << " callbacks";
+  }
+
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<int> in_order(kRequestsPerThread);
+  for (int i = 0; i < kRequestsPerThread; ++i) in_order[i] = i;
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    // Due ticks of one thread's requests never decrease, and ids break ties.
+    EXPECT_EQ(ran[t], in_order);
+  }
+  EXPECT_EQ(follow_ups_ran, kFollowUps);
+  EXPECT_EQ(worker_ids.size(), 1u);
+  EXPECT_FALSE(done.TryWait());  // nothing ran twice
 }
 
 }  // namespace
