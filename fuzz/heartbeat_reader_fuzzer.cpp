@@ -1,0 +1,94 @@
+// Fuzz target: the heartbeat storage's reader. The input is the whole
+// content of a heartbeat file. Properties:
+//
+// - HeartbeatStorage::Read of any file it may read (at most kMaxFileSize
+//   bytes) succeeds and gives a record, the default one for a damaged file;
+//   no agent in it has an empty list of dates.
+// - That record written back with Write reads back equal, and writing what
+//   was read again gives the same file bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "base/logger.h"
+#include "fuzz/fuzz_support.h"
+#include "heartbeat/heartbeat_storage.h"
+
+namespace {
+
+using firebase::heartbeat::HeartbeatStorage;
+using firebase::heartbeat::StoredHeartbeats;
+using quillet_fuzz::Fail;
+
+// The file of app key "fuzz" in the folder the storage is given.
+constexpr char kAppKey[] = "fuzz";
+
+// Made once by LLVMFuzzerInitialize; never destroyed, like the process's
+// other loggers.
+firebase::Logger* g_logger = nullptr;
+HeartbeatStorage* g_storage = nullptr;
+std::string* g_file_path = nullptr;
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) Fail("cannot open " + path);
+  uint8_t buffer[4096];
+  size_t read;
+  while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + read);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+StoredHeartbeats ReadRecord() {
+  // Read must replace every field of this.
+  StoredHeartbeats record;
+  record.last_logged_date = "stale";
+  record.dates_by_agent["stale"] = {"stale"};
+  if (!g_storage->Read(&record)) Fail("Read of a file it may read failed");
+  return record;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  quillet_fuzz::PrepareFuzzProcess();
+  const std::string folder = quillet_fuzz::FuzzFolder() + "/heartbeat";
+  g_logger = new firebase::Logger(&firebase::SystemLogger::Get(),
+                                  firebase::LogLevel::Verbose);
+  g_storage = new HeartbeatStorage(kAppKey, folder, *g_logger);
+  g_file_path = new std::string(folder + "/heartbeats-" + kAppKey);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > HeartbeatStorage::kMaxFileSize) return 0;
+  if (!WriteFile(*g_file_path, data, size)) Fail("cannot write the file");
+
+  const StoredHeartbeats record = ReadRecord();
+  for (const auto& [agent, dates] : record.dates_by_agent) {
+    if (dates.empty()) Fail("an agent without dates was read");
+  }
+
+  if (!g_storage->Write(record)) Fail("Write of a record read failed");
+  const std::vector<uint8_t> written = ReadFile(*g_file_path);
+  const StoredHeartbeats again = ReadRecord();
+  if (!(again == record)) Fail("a written record reads back different");
+  if (!g_storage->Write(again)) Fail("Write of a record read back failed");
+  if (ReadFile(*g_file_path) != written) {
+    Fail("writing the same record twice gives different files");
+  }
+  return 0;
+}
