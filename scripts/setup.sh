@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and running Quillet needs on a Debian machine, as root:
 # the MinGW-w64 cross compiler, Wine, a virtual display, flatbuffers and
-# GoogleTest, and unpacks Debian's flatbuffers source into the build tree.
+# GoogleTest, clang with its sanitizer and libFuzzer runtimes (and LLVM's
+# symboliser, for readable reports) for the native build, and unpacks
+# Debian's flatbuffers source into the build tree.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -9,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 deps_dir="${QUILLET_DEPS_DIR:-$root/build/deps}"
 
 packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
-          flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev)
+          flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev
+          clang libclang-rt-14-dev llvm)
 
 missing=()
 for p in "${packages[@]}"; do

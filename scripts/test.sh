@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (unit tests and end-to-end tests,
-# all on Wine) under one virtual display and one Wine session.
+# Builds everything and runs every test: the unit tests and end-to-end tests
+# on Wine, under one virtual display and one Wine session; then the portable
+# code's unit tests natively under AddressSanitizer with
+# UndefinedBehaviorSanitizer, under ThreadSanitizer and plainly
+# (scripts/native_test.sh); then the fuzz targets over their seed corpora
+# (scripts/fuzz.sh --ci), where that script exists.
+# Arguments go to the Wine run's ctest (e.g. -R app_test); with any, only
+# that run takes place.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUILLET_BUILD_DIR:-$root/build}"
@@ -12,3 +18,11 @@ unset WINEPREFIX
 # true colour for the screenshots; xvfb-run's default is 640x480x8.
 xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
   ctest --test-dir "$build" --output-on-failure "$@"
+[ $# -eq 0 ] || exit 0
+
+native_start=$(date +%s)
+bash "$root/scripts/native_test.sh"
+if [ -f "$root/scripts/fuzz.sh" ]; then
+  bash "$root/scripts/fuzz.sh" --ci
+fi
+echo "test: native runs took $(($(date +%s) - native_start)) s"
