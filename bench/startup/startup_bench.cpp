@@ -523,7 +523,7 @@ int main(int argc, char** argv) {
   const bool frame_ok = demo.visible_ms <= limit * minimal.visible_ms;
   const bool exit_ok = demo.exit_ms <= limit * minimal.exit_ms;
   std::printf(
-      "target, Quillet.exe (demo) at most %.1fx the minimal program: first "
+      "verdict: Quillet.exe (demo) at most %.1fx the minimal program: first "
       "frame %s, clean exit %s; within 1.2x: %s\n",
       limit, frame_ok ? "yes" : "no", exit_ok ? "yes" : "no",
       frame_ok && exit_ok ? "yes" : "no");
