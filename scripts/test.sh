@@ -4,7 +4,7 @@
 # code's unit tests natively under AddressSanitizer with
 # UndefinedBehaviorSanitizer, under ThreadSanitizer and plainly
 # (scripts/native_test.sh); then the fuzz targets over their seed corpora
-# (scripts/fuzz.sh --ci), where that script exists.
+# for a bounded time (scripts/fuzz.sh --ci).
 # Arguments go to the Wine run's ctest (e.g. -R app_test); with any, only
 # that run takes place.
 set -euo pipefail
@@ -22,9 +22,5 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
 
 native_start=$(date +%s)
 bash "$root/scripts/native_test.sh"
-# The bounded fuzz run joins the test command once the codec finding in
-# fuzz/open_findings is mended; until then QUILLET_FUZZ_CI=1 runs it.
-if [ -f "$root/scripts/fuzz.sh" ] && [ "${QUILLET_FUZZ_CI:-0}" = 1 ]; then
-  bash "$root/scripts/fuzz.sh" --ci
-fi
-echo "test: native runs took $(($(date +%s) - native_start)) s"
+bash "$root/scripts/fuzz.sh" --ci
+echo "test: native runs and fuzzing took $(($(date +%s) - native_start)) s"

@@ -73,18 +73,23 @@ const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
 
 EncodableValue StandardCodecSerializer::ReadValue(
     ByteStreamReader* stream) const {
+  // Reached only through an extension that reads a nested value itself;
+  // lists and maps stop one level earlier (see MayNest).
+  if (!MayNest(stream)) return EncodableValue();
   OpenValue open(&stream->open_values_);
-  if (stream->open_values_ > kMaxNestingDepth) {
-    if (!stream->exhausted()) {
-      std::fputs(
-          "Values nested too deeply in StandardCodecSerializer::ReadValue\n",
-          stderr);
-      stream->EndReading();
-    }
-    return EncodableValue();
-  }
   uint8_t type = stream->ReadByte();
   return ReadValueOfType(type, stream);
+}
+
+bool StandardCodecSerializer::MayNest(ByteStreamReader* stream) {
+  if (stream->open_values_ < kMaxNestingDepth) return true;
+  if (!stream->exhausted()) {
+    std::fputs(
+        "Values nested too deeply in StandardCodecSerializer::ReadValue\n",
+        stderr);
+    stream->EndReading();
+  }
+  return false;
 }
 
 EncodableValue StandardCodecSerializer::ReadValueOfType(
@@ -125,6 +130,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(
     case kList: {
       size_t size = ReadSize(stream);
       EncodableList list;
+      if (size > 0 && !MayNest(stream)) return EncodableValue(std::move(list));
       // Each element takes at least one byte, so the bytes left bound what
       // is worth reserving, whatever the size claims.
       list.reserve(std::min(size, stream->BytesLeft()));
@@ -136,6 +142,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(
     case kMap: {
       size_t size = ReadSize(stream);
       EncodableMap map;
+      if (size > 0 && !MayNest(stream)) return EncodableValue(std::move(map));
       for (size_t i = 0; i < size && !stream->exhausted(); ++i) {
         EncodableValue key = ReadValue(stream);
         EncodableValue value = ReadValue(stream);

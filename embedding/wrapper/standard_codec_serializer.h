@@ -8,8 +8,11 @@
 // ByteStreamReader): a string or typed list whose size exceeds the bytes left
 // decodes as empty, and a list or map stops taking elements once a read went
 // past the end, so time and memory stay bounded by the message's length.
-// Values nest at most kMaxNestingDepth deep; a deeper value decodes as null,
-// with a line on the standard error stream, and ends reading.
+// Values nest at most kMaxNestingDepth deep. Where a message nests deeper,
+// reading ends there, with a line on the standard error stream: a list or map
+// at the deepest level decodes as empty (never holding a stand-in that would
+// itself be too deep, so the decoded value encodes to a message that decodes
+// to it again), and a value an extension reads below it as null.
 //
 // Serializers hold no state: one instance may serve any number of threads.
 #ifndef QUILLET_EMBEDDING_WRAPPER_STANDARD_CODEC_SERIALIZER_H_
@@ -70,6 +73,12 @@ class StandardCodecSerializer {
   void WriteString(std::string_view text, ByteStreamWriter* stream) const;
   void WriteListHeader(size_t size, ByteStreamWriter* stream) const;
   void WriteMapHeader(size_t size, ByteStreamWriter* stream) const;
+
+ private:
+  // True when a value may open inside the ones open on `stream` without
+  // going past kMaxNestingDepth; otherwise writes the "nested too deeply"
+  // line (once) and ends reading.
+  static bool MayNest(ByteStreamReader* stream);
 };
 
 }  // namespace flutter

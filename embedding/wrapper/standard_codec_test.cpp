@@ -246,6 +246,18 @@ std::vector<uint8_t> NestedLists(size_t depth) {
   return bytes;
 }
 
+// `depth` lists, each holding the next, the innermost empty.
+std::vector<uint8_t> NestedEmptyLists(size_t depth) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < depth; ++i) {
+    bytes.push_back(0x0c);
+    bytes.push_back(0x01);
+  }
+  bytes.push_back(0x0c);
+  bytes.push_back(0x00);
+  return bytes;
+}
+
 size_t ListDepth(const EncodableValue& value) {
   size_t depth = 0;
   for (const EncodableValue* v = &value;
@@ -264,14 +276,58 @@ TEST(StandardCodec, NestingIsLimited) {
   EXPECT_EQ(ListDepth(value), limit - 1);
   EXPECT_EQ(errors, "");
 
-  // Deeper messages are cut at the limit, without running out of stack.
+  // Deeper messages are cut at the limit, without running out of stack:
+  // the list at the limit comes back empty.
   for (size_t depth : {limit, size_t{1000}, size_t{200000}}) {
     SCOPED_TRACE(depth);
     value = DecodeQuietly(NestedLists(depth), &errors);
     EXPECT_EQ(ListDepth(value), limit);
+    EXPECT_EQ(Encode(value), NestedEmptyLists(limit));
     EXPECT_EQ(errors,
               "Values nested too deeply in StandardCodecSerializer::"
               "ReadValue\n");
+  }
+}
+
+// Found by the codec fuzz target (maps nested as keys past the limit): the
+// list or map at the limit kept a null read one level too deep, so the
+// decoded value's own encoding was cut there when read again, losing what
+// was written after it (here the entry whose key, read first, sorts after
+// the deep one). A value cut at the limit now encodes to a message that
+// decodes to it again, without a word on the standard error stream.
+TEST(StandardCodec, ValueCutAtTheLimitDecodesAgainToItself) {
+  const size_t limit = StandardCodecSerializer::kMaxNestingDepth;
+  // {{}: true, <lists to one past the limit>: null}
+  std::vector<uint8_t> entry_after_deep_key = FromHex("0d 02 0d 00 01");
+  const std::vector<uint8_t> deep_key = NestedLists(limit - 1);
+  entry_after_deep_key.insert(entry_after_deep_key.end(), deep_key.begin(),
+                              deep_key.end());
+  entry_after_deep_key.push_back(0x00);
+  // A map at the limit, nested in lists.
+  std::vector<uint8_t> map_at_limit = NestedLists(limit - 1);
+  map_at_limit.pop_back();
+  for (uint8_t byte : FromHex("0d 01 01 02")) map_at_limit.push_back(byte);
+
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t entries;  // of the outer map, when it is one
+  } cases[] = {
+      {"lists one past the limit", NestedLists(limit), 0},
+      {"a key one past the limit", entry_after_deep_key, 2},
+      {"a map at the limit", map_at_limit, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string errors;
+    const EncodableValue value = DecodeQuietly(c.bytes, &errors);
+    EXPECT_THAT(errors, HasSubstr("nested too deeply"));
+    if (c.entries > 0) {
+      EXPECT_EQ(std::get<EncodableMap>(value).size(), c.entries);
+    }
+    const EncodableValue again = DecodeQuietly(Encode(value), &errors);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(again, value);
   }
 }
 
