@@ -68,10 +68,12 @@ constexpr const char* kChannels[kChannelCount] = {
 };
 
 // Apps are never destroyed, and each one keeps a scheduler thread and a
-// heartbeat file for the rest of the process. Past this many apps, messages
-// that could create another are not delivered, so that memory and threads
+// heartbeat file for the rest of the process, and every initializeCore reply
+// lists them all. Past this many apps, messages that could create another
+// are not delivered, so that memory, threads and the time of each message
 // stay bounded however long a campaign runs; every other message still is.
-constexpr size_t kMaxApps = 64;
+// A few apps are enough for lists of several.
+constexpr size_t kMaxApps = 8;
 
 // A configuration file that completes every required value, in the work
 // folder.
@@ -192,8 +194,8 @@ bool CheckReply(Channel channel, const std::vector<uint8_t>& reply,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quillet_fuzz::PrepareFuzzProcess();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
   g_messenger = new flutter::testing::TestBinaryMessenger();
   g_plugin = new FirebaseCorePlugin();
   FirebaseCorePlugin::Attach(g_messenger, g_plugin);

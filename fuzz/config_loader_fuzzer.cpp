@@ -63,8 +63,8 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quillet_fuzz::PrepareFuzzProcess();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
   return 0;
 }
 

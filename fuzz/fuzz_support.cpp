@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -26,9 +27,22 @@ void RemoveFolder() {
   std::filesystem::remove_all(*g_folder, ignored);
 }
 
+// True when libFuzzer's arguments close standard error (-close_fd_mask=2
+// or 3), so that nothing written there is ever read.
+bool StandardErrorDiscarded(int argc, char** argv) {
+  constexpr char kFlag[] = "-close_fd_mask=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kFlag, sizeof(kFlag) - 1) == 0 &&
+        (std::atoi(argv[i] + sizeof(kFlag) - 1) & 2) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-void PrepareFuzzProcess() {
+void PrepareFuzzProcess(int argc, char** argv) {
   if (g_folder != nullptr) return;
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
@@ -49,6 +63,9 @@ void PrepareFuzzProcess() {
 
   const int duplicate = dup(2);
   if (duplicate >= 0) g_report_fd = duplicate;
+  if (StandardErrorDiscarded(argc, argv)) {
+    std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  }
   firebase::SetLogLevel(firebase::LogLevel::Verbose);
 }
 

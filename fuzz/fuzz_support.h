@@ -19,9 +19,11 @@ namespace quillet_fuzz {
 // working directory (see ScopedWorkingDirectory). Keeps a duplicate of
 // standard error for Fail, since campaigns close the process's standard
 // streams (libFuzzer's -close_fd_mask) to spare the time the code under test
-// spends printing. The app core logs at every level, so that formatting of
+// spends printing; when the arguments close standard error that way, the
+// stream is also fully buffered, so that the code's diagnostics cost no
+// system call each. The app core logs at every level, so that formatting of
 // fuzzed text runs too.
-void PrepareFuzzProcess();
+void PrepareFuzzProcess(int argc, char** argv);
 
 // The temporary folder above and its "work" folder (UTF-8, no trailing
 // slash).

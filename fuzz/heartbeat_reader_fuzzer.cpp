@@ -63,8 +63,8 @@ StoredHeartbeats ReadRecord() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quillet_fuzz::PrepareFuzzProcess();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
   const std::string folder = quillet_fuzz::FuzzFolder() + "/heartbeat";
   g_logger = new firebase::Logger(&firebase::SystemLogger::Get(),
                                   firebase::LogLevel::Verbose);

@@ -49,7 +49,9 @@ build_fuzzers() {
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+# Allocation stacks are not recorded (a third of the time of an execution);
+# a finding's input run alone, as above, reports with them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:malloc_context_size=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fuzz_flags=(-close_fd_mask=3 -malloc_limit_mb=128 -rss_limit_mb=2048
             -timeout=25 -print_final_stats=1)
