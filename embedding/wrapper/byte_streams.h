@@ -58,6 +58,12 @@ class ByteStreamReader {
   // thread's stack.
   friend class StandardCodecSerializer;
   size_t open_values_ = 0;
+  // Elements that lists read from this stream may still reserve room for
+  // ahead of reading them: the bytes left when the outermost value started,
+  // less what lists took already. Each element takes a byte at least, so an
+  // honest message never runs out, and size claims cannot make nested lists
+  // reserve the message's length over again at every level.
+  size_t reservable_elements_ = 0;
 };
 
 // Writes one message.

@@ -76,6 +76,9 @@ EncodableValue StandardCodecSerializer::ReadValue(
   // Reached only through an extension that reads a nested value itself;
   // lists and maps stop one level earlier (see MayNest).
   if (!MayNest(stream)) return EncodableValue();
+  if (stream->open_values_ == 0) {
+    stream->reservable_elements_ = stream->BytesLeft();
+  }
   OpenValue open(&stream->open_values_);
   uint8_t type = stream->ReadByte();
   return ReadValueOfType(type, stream);
@@ -131,9 +134,12 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(
       size_t size = ReadSize(stream);
       EncodableList list;
       if (size > 0 && !MayNest(stream)) return EncodableValue(std::move(list));
-      // Each element takes at least one byte, so the bytes left bound what
-      // is worth reserving, whatever the size claims.
-      list.reserve(std::min(size, stream->BytesLeft()));
+      // Whatever the size claims, room is reserved only for elements the
+      // message's bytes can hold (see reservable_elements_).
+      const size_t reserved = std::min(
+          {size, stream->BytesLeft(), stream->reservable_elements_});
+      stream->reservable_elements_ -= reserved;
+      list.reserve(reserved);
       for (size_t i = 0; i < size && !stream->exhausted(); ++i) {
         list.push_back(ReadValue(stream));
       }

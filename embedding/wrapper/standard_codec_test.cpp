@@ -236,6 +236,38 @@ TEST(StandardCodec, NestedOverlongClaimsStopTogether) {
   EXPECT_EQ(errors, std::string(kInvalidRead) + "\n");
 }
 
+// Found while profiling the codec fuzz target: every list reserved room for
+// as many elements as bytes were left, so lists nested in one another, each
+// claiming four billion elements around one long string, reserved the
+// message's length over again at every level (here some 100 MB for a 20 kB
+// message; on Windows that much is committed at once). What lists reserve
+// ahead of reading is now bounded by the message's length in all.
+TEST(StandardCodec, NestedOverlongClaimsReserveNoMoreThanTheMessage) {
+  std::vector<uint8_t> bytes;
+  for (int level = 0; level < 100; ++level) {
+    for (uint8_t byte : FromHex("0c ff ff ff ff ff")) bytes.push_back(byte);
+  }
+  for (uint8_t byte : FromHex("07 fe 20 4e")) bytes.push_back(byte);
+  bytes.resize(bytes.size() + 20000, 'a');
+  // Read without copying the value, which would shed what it reserved.
+  ByteBufferStreamReader reader(bytes.data(), bytes.size());
+  CaptureStderr();
+  const EncodableValue value =
+      StandardCodecSerializer::GetInstance().ReadValue(&reader);
+  GetCapturedStderr();
+  size_t reserved = 0;
+  const EncodableValue* v = &value;
+  while (auto* list = std::get_if<EncodableList>(v)) {
+    reserved += list->capacity();
+    ASSERT_FALSE(list->empty());
+    v = &list->front();
+  }
+  EXPECT_EQ(std::get<std::string>(*v).size(), 20000u);
+  // The message's length, and the ordinary growth of lists that took
+  // elements beyond what they reserved.
+  EXPECT_LE(reserved, 2 * bytes.size());
+}
+
 std::vector<uint8_t> NestedLists(size_t depth) {
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < depth; ++i) {
