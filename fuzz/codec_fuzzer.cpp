@@ -128,7 +128,11 @@ class ValueBuilder {
             input_->ConsumeIntegralInRange<size_t>(0, depth - 1);
         EncodableValue value = Build(depth - wraps);
         for (size_t i = 0; i < wraps; ++i) {
-          value = EncodableValue(EncodableList{std::move(value)});
+          // Moved in, not through an initializer list, which would copy the
+          // value at every level.
+          EncodableList wrapper;
+          wrapper.push_back(std::move(value));
+          value = EncodableValue(std::move(wrapper));
         }
         return value;
       }
@@ -210,13 +214,17 @@ class ValueBuilder {
 };
 
 std::vector<uint8_t> Encode(const EncodableValue& value) {
-  return *GetCodec().EncodeMessage(value);
+  return std::move(*GetCodec().EncodeMessage(value));
 }
 
+// The codec's values are held where it made them: copying one costs as much
+// as decoding it.
 void CheckMessageRoundTrip(const uint8_t* data, size_t size) {
-  const EncodableValue decoded = *GetCodec().DecodeMessage(data, size);
+  const auto decoded_value = GetCodec().DecodeMessage(data, size);
+  const EncodableValue& decoded = *decoded_value;
   const std::vector<uint8_t> bytes = Encode(decoded);
-  const EncodableValue again = *GetCodec().DecodeMessage(bytes);
+  const auto again_value = GetCodec().DecodeMessage(bytes);
+  const EncodableValue& again = *again_value;
   if (!quillet_fuzz::SameValue(quillet_fuzz::AsReencoded(decoded), again)) {
     Fail("a decoded message does not survive encoding and decoding");
   }
