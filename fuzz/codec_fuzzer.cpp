@@ -124,8 +124,12 @@ class ValueBuilder {
         return CustomEncodableValue(std::move(response));
       }
       case kChain: {
+        // At least one wrap, so that every step goes a level deeper: a
+        // chain of no wraps recursed at the same depth for as long as the
+        // input lasted, until the stack ran out.
+        if (depth < 2) return EncodableValue();
         const size_t wraps =
-            input_->ConsumeIntegralInRange<size_t>(0, depth - 1);
+            input_->ConsumeIntegralInRange<size_t>(1, depth - 1);
         EncodableValue value = Build(depth - wraps);
         for (size_t i = 0; i < wraps; ++i) {
           // Moved in, not through an initializer list, which would copy the
