@@ -71,6 +71,15 @@ executions() {
   echo "${count:-0}"
 }
 
+# libFuzzer ends with 72 when interrupted (Ctrl-C, SIGINT), 0 at its limits.
+outcome() {
+  case "$1" in
+    0) echo "no finding" ;;
+    72) echo "interrupted, no finding" ;;
+    *) echo "FINDING, see $2" ;;
+  esac
+}
+
 files_in() { find "$1" -maxdepth 1 -type f | wc -l; }
 
 run_campaign() {
@@ -89,7 +98,7 @@ run_campaign() {
     -artifact_prefix="$dir/" corpus) 2>&1 | tee "$dir/last.log" || status=$?
   echo "== $target: $(executions "$dir/last.log") executions in $((SECONDS - start)) s," \
     "corpus $(files_in "$dir/corpus") inputs ($(files_in "$root/fuzz/corpus/$target") seeds)," \
-    "$([ "$status" = 0 ] && echo "no finding" || echo "FINDING, see $dir")"
+    "$(outcome "$status" "$dir")"
   return "$status"
 }
 
