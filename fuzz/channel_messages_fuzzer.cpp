@@ -114,8 +114,9 @@ void SetConfigurationPresent(bool present) {
 // so that delivering it may create one. Decoded with the channels' codec, as
 // the handler decodes it.
 bool NamesNewApp(const std::vector<uint8_t>& message) {
-  const EncodableValue decoded = *GetCodec().DecodeMessage(message);
-  const auto* args = std::get_if<EncodableList>(&decoded);
+  // Held where the codec made it: a copy would cost as much as decoding.
+  const auto decoded = GetCodec().DecodeMessage(message);
+  const auto* args = std::get_if<EncodableList>(decoded.get());
   if (args == nullptr || args->empty()) return false;
   const auto* name = std::get_if<std::string>(&(*args)[0]);
   return name != nullptr && firebase::App::Find(name->c_str()) == nullptr;

@@ -280,12 +280,8 @@ std::vector<uint8_t> NestedLists(size_t depth) {
 
 // `depth` lists, each holding the next, the innermost empty.
 std::vector<uint8_t> NestedEmptyLists(size_t depth) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < depth; ++i) {
-    bytes.push_back(0x0c);
-    bytes.push_back(0x01);
-  }
-  bytes.push_back(0x0c);
+  std::vector<uint8_t> bytes = NestedLists(depth - 1);
+  bytes.back() = 0x0c;  // the innermost null becomes an empty list
   bytes.push_back(0x00);
   return bytes;
 }
