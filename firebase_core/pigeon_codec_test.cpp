@@ -7,6 +7,7 @@
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/flutter_error.h"
+#include "firebase_core/testing/sample_options.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -19,31 +20,12 @@ using flutter::EncodableMap;
 using flutter::EncodableValue;
 using flutter::testing::FromHex;
 using flutter::testing::ToHex;
+using testing::BareOptions;
+using testing::FullOptions;
+using testing::kBareOptionsHex;
 using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
-
-// Options ("k", "i", "s", "p") with every optional field absent.
-constexpr char kBareOptionsHex[] =
-    "81 0c 0e 07 01 6b 07 01 69 07 01 73 07 01 70"
-    " 00 00 00 00 00 00 00 00 00 00";
-
-CoreFirebaseOptions BareOptions() { return {"k", "i", "s", "p"}; }
-
-CoreFirebaseOptions FullOptions() {
-  CoreFirebaseOptions options("api", "app", "sender", "project");
-  options.set_option_4("o4");
-  options.set_database_url("https://db");
-  options.set_storage_bucket("bucket");
-  options.set_option_7("o7");
-  options.set_tracking_id("track");
-  options.set_option_9("o9");
-  options.set_option_10("o10");
-  options.set_option_11("o11");
-  options.set_option_12("o12");
-  options.set_option_13("o13");
-  return options;
-}
 
 std::vector<uint8_t> Encode(const EncodableValue& value) {
   return *GetCodec().EncodeMessage(value);

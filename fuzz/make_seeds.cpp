@@ -17,19 +17,26 @@
 #include "base/log.h"
 #include "base/logger.h"
 #include "embedding/wrapper/encodable_value.h"
+#include "embedding/wrapper/testing/codec_test_util.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
+#include "firebase_core/testing/sample_options.h"
 #include "heartbeat/heartbeat_storage.h"
 
 namespace {
 
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
+using firebase_core_windows::testing::BareOptions;
+using firebase_core_windows::testing::FullOptions;
+using firebase_core_windows::testing::kBareOptionsHex;
+using firebase_core_windows::testing::SentOptions;
 using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
+using flutter::testing::FromHex;
 using Bytes = std::vector<uint8_t>;
 
 // Channel numbers of the channel target's selector byte.
@@ -43,28 +50,6 @@ enum Channel : uint8_t {
 };
 // Added to a channel number: the configuration file is present.
 constexpr uint8_t kWithConfiguration = 6;
-
-Bytes FromHex(std::string_view hex) {
-  Bytes bytes;
-  int high = -1;
-  for (char c : hex) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      continue;  // spaces between the pairs
-    }
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
-      high = -1;
-    }
-  }
-  return bytes;
-}
 
 Bytes Encode(const EncodableValue& value) {
   return *firebase_core_windows::GetCodec().EncodeMessage(value);
@@ -92,33 +77,6 @@ void WriteSeed(const std::filesystem::path& folder, const std::string& name,
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     std::exit(1);
   }
-}
-
-CoreFirebaseOptions BareOptions() { return {"k", "i", "s", "p"}; }
-
-CoreFirebaseOptions SentOptions() {
-  CoreFirebaseOptions options("AIzaE2eChannelsKey", "1:1000:windows:e2e",
-                              "1000", "e2e-channels-project");
-  options.set_option_4("e2e-channels.firebaseapp.com");
-  options.set_database_url("https://e2e-channels.firebaseio.com");
-  options.set_storage_bucket("e2e-channels.appspot.com");
-  options.set_tracking_id("UA-1000-1");
-  return options;
-}
-
-CoreFirebaseOptions FullOptions() {
-  CoreFirebaseOptions options("api", "app", "sender", "project");
-  options.set_option_4("o4");
-  options.set_database_url("https://db");
-  options.set_storage_bucket("bucket");
-  options.set_option_7("o7");
-  options.set_tracking_id("track");
-  options.set_option_9("o9");
-  options.set_option_10("o10");
-  options.set_option_11("o11");
-  options.set_option_12("o12");
-  options.set_option_13("o13");
-  return options;
 }
 
 EncodableValue Options(const CoreFirebaseOptions& options) {
@@ -246,9 +204,7 @@ void WriteChannelSeeds(const std::filesystem::path& folder) {
 }
 
 void WriteCodecSeeds(const std::filesystem::path& folder) {
-  const std::string bare_hex =
-      "81 0c 0e 07 01 6b 07 01 69 07 01 73 07 01 70"
-      " 00 00 00 00 00 00 00 00 00 00";
+  const std::string bare_hex = kBareOptionsHex;
   EncodableMap constants{{"plugin.a", EncodableMap{{"k", 1}, {"flag", true}}},
                          {"plugin.b", EncodableList{1.5, "x"}}};
   CoreInitializeResponse full("app", FullOptions(), constants);

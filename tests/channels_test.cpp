@@ -10,6 +10,7 @@
 #include "base/testing/files.h"
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "firebase_core/core_firebase_options.h"
+#include "firebase_core/testing/sample_options.h"
 #include "tests/channel_values.h"
 #include "tests/script_run.h"
 
@@ -17,6 +18,7 @@ namespace quillet_tests {
 namespace {
 
 using firebase_core_windows::CoreFirebaseOptions;
+using firebase_core_windows::testing::SentOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
 
@@ -25,17 +27,6 @@ constexpr char kRejectedAppName[] = "e2e-channels-rejected";
 // Names that come with text that is not UTF-8, and must leave no trace.
 constexpr char kNotUtf8AppName[] = "e2e-channels-not-utf8\xC3";
 constexpr char kNotUtf8OptionsAppName[] = "e2e-channels-not-utf8-options";
-
-// Options with every value the host takes, and one it only carries.
-CoreFirebaseOptions SentOptions() {
-  CoreFirebaseOptions options("AIzaE2eChannelsKey", "1:1000:windows:e2e",
-                              "1000", "e2e-channels-project");
-  options.set_option_4("e2e-channels.firebaseapp.com");
-  options.set_database_url("https://e2e-channels.firebaseio.com");
-  options.set_storage_bucket("e2e-channels.appspot.com");
-  options.set_tracking_id("UA-1000-1");
-  return options;
-}
 
 // What the host reports back of SentOptions: the four required values, the
 // database URL and the storage bucket; the tracking id is kept but not

@@ -1,0 +1,74 @@
+#include "base/testing/log_capture.h"
+
+#include <fcntl.h>
+
+#include <cstdio>
+
+#include "base/testing/text.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace firebase {
+namespace testing {
+namespace {
+
+constexpr char kCaptureFile[] = "stdout.txt";
+
+// The descriptor calls, which the C runtime of Windows spells its own way.
+#ifdef _WIN32
+int OpenCaptureFile(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY,
+                _S_IREAD | _S_IWRITE);
+}
+int DuplicateStdout() { return _dup(1); }
+void PointStdoutAt(int file) { _dup2(file, 1); }
+void CloseFile(int file) { _close(file); }
+#else
+int OpenCaptureFile(const std::filesystem::path& path) {
+  return open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
+}
+int DuplicateStdout() { return fcntl(1, F_DUPFD_CLOEXEC, 0); }
+void PointStdoutAt(int file) { dup2(file, 1); }
+void CloseFile(int file) { close(file); }
+#endif
+
+}  // namespace
+
+LogCapture::LogCapture() {
+  std::fflush(stdout);
+  const int file = OpenCaptureFile(folder_.path() / kCaptureFile);
+  if (file < 0) {
+    // Reported through Lines(), so that an expectation of "no output"
+    // cannot pass on a capture that never ran.
+    captured_ = "<log capture could not start>\n";
+    return;
+  }
+  saved_stdout_ = DuplicateStdout();
+  PointStdoutAt(file);
+  CloseFile(file);
+}
+
+LogCapture::~LogCapture() { Stop(); }
+
+std::vector<std::string> LogCapture::Lines() {
+  Stop();
+  return SplitLines(captured_);
+}
+
+void LogCapture::Stop() {
+  if (saved_stdout_ < 0) return;
+  std::fflush(stdout);
+  PointStdoutAt(saved_stdout_);
+  CloseFile(saved_stdout_);
+  saved_stdout_ = -1;
+  captured_ = ReadFileBytes(folder_.path() / kCaptureFile)
+                  .value_or("<log capture could not be read>\n");
+}
+
+}  // namespace testing
+}  // namespace firebase
