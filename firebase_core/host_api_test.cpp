@@ -12,6 +12,7 @@
 #include "firebase_core/firebase_core_host_api.h"
 #include "firebase_core/host_api_reply.h"
 #include "firebase_core/pigeon_codec.h"
+#include "firebase_core/testing/sample_options.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -25,6 +26,7 @@ using flutter::EncodableValue;
 using flutter::testing::FromHex;
 using flutter::testing::TestBinaryMessenger;
 using flutter::testing::ToHex;
+using testing::BareOptions;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
@@ -41,8 +43,6 @@ const std::string kSetDataCollection =
 const std::string kSetResourceManagement =
     kPrefix + "FirebaseAppHostApi.setAutomaticResourceManagementEnabled";
 const std::string kDelete = kPrefix + "FirebaseAppHostApi.delete";
-
-CoreFirebaseOptions Options() { return {"k", "i", "s", "p"}; }
 
 // How the fake implementation answers.
 enum class Answer {
@@ -79,7 +79,7 @@ class FakeHostApi : public FirebaseCoreHostApi, public FirebaseAppHostApi {
   void InitializeCore(
       std::function<void(ErrorOr<EncodableList> reply)> result) override {
     calls.push_back("InitializeCore");
-    CoreInitializeResponse response("[DEFAULT]", Options(), EncodableMap{});
+    CoreInitializeResponse response("[DEFAULT]", BareOptions(), EncodableMap{});
     Respond(result, ErrorOr<EncodableList>(
                         EncodableList{CustomEncodableValue(response)}));
   }
@@ -87,7 +87,7 @@ class FakeHostApi : public FirebaseCoreHostApi, public FirebaseAppHostApi {
   void OptionsFromResource(
       std::function<void(ErrorOr<CoreFirebaseOptions> reply)> result) override {
     calls.push_back("OptionsFromResource");
-    Respond(result, ErrorOr<CoreFirebaseOptions>(Options()));
+    Respond(result, ErrorOr<CoreFirebaseOptions>(BareOptions()));
   }
 
   void SetAutomaticDataCollectionEnabled(
@@ -187,8 +187,9 @@ TEST_F(HostApiTest, SetUpInstallsTheSixChannelsInOrder) {
 }
 
 TEST_F(HostApiTest, SuccessRepliesOfAllSixChannels) {
-  EncodableValue reply = Call(
-      kInitializeApp, EncodableList{"app", CustomEncodableValue(Options())});
+  EncodableValue reply =
+      Call(kInitializeApp,
+           EncodableList{"app", CustomEncodableValue(BareOptions())});
   const auto& response = flutter::AnyCast<CoreInitializeResponse>(
       flutter::Get<CustomEncodableValue>(
           flutter::ElementAt(flutter::Get<EncodableList>(reply), 0)));
@@ -244,16 +245,16 @@ std::vector<uint8_t> Bytes(const EncodableValue& value) {
 
 // Messages the handlers refuse before calling the implementation.
 TEST_F(HostApiTest, ArgumentFailures) {
-  const EncodableValue options = CustomEncodableValue(Options());
+  const EncodableValue options = CustomEncodableValue(BareOptions());
   const EncodableValue response =
-      CustomEncodableValue(CoreInitializeResponse("n", Options(), {}));
+      CustomEncodableValue(CoreInitializeResponse("n", BareOptions(), {}));
   // Text that is not UTF-8 in a required field, in an optional one, and in
   // two fields whose bytes would be valid if they were joined.
-  CoreFirebaseOptions bad_required = Options();
+  CoreFirebaseOptions bad_required = BareOptions();
   bad_required.set_api_key("k\xC0\x80");  // overlong NUL
-  CoreFirebaseOptions bad_optional = Options();
+  CoreFirebaseOptions bad_optional = BareOptions();
   bad_optional.set_option_13("\xED\xA0\x80");  // surrogate U+D800
-  CoreFirebaseOptions split = Options();
+  CoreFirebaseOptions split = BareOptions();
   split.set_api_key("\xC3");
   split.set_app_id("\xA9");
   const EncodableValue not_utf8_name = std::string("\xFF");
@@ -377,7 +378,8 @@ TEST_F(HostApiTest, WellFormedNonAsciiTextReachesTheImplementationUnchanged) {
 // Errors that come from the implementation, on every channel.
 TEST_F(HostApiTest, ImplementationFailures) {
   const std::pair<const std::string*, EncodableValue> messages[] = {
-      {&kInitializeApp, EncodableList{"a", CustomEncodableValue(Options())}},
+      {&kInitializeApp,
+       EncodableList{"a", CustomEncodableValue(BareOptions())}},
       {&kInitializeCore, EncodableValue()},
       {&kOptionsFromResource, EncodableValue()},
       {&kSetDataCollection, EncodableList{"a", true}},
