@@ -8,6 +8,7 @@
 #include "app/app_internal.h"
 #include "app/app_registry_lock.h"
 #include "app/library_registry.h"
+#include "app/work_counts.h"
 #include "base/log.h"
 #include "base/logger.h"
 #include "base/mutex.h"
@@ -34,6 +35,7 @@ App* g_default_app = nullptr;
 
 // Caller holds the app registry lock.
 AppRecord* FindRecord(const char* name) {
+  internal::CountRegistryLookup();
   if (g_apps == nullptr) return nullptr;
   auto found = g_apps->find(name);
   return found == g_apps->end() ? nullptr : found->second.get();
@@ -76,7 +78,14 @@ App::App(const char* name, const AppOptions& options)
 App::~App() = default;
 
 App* App::Create(const AppOptions& options, const char* name) {
-  App* existing = Find(name);
+  return internal::CreateApp(options, name, nullptr);
+}
+
+namespace internal {
+
+App* CreateApp(const AppOptions& options, const char* name,
+               std::string* why_not) {
+  App* existing = App::Find(name);
   if (existing != nullptr) {
     LogError("App %s already created, options will not be applied.", name);
     return existing;
@@ -85,7 +94,23 @@ App* App::Create(const AppOptions& options, const char* name) {
   LogDebug("Creating Firebase App %s for %s", name, core.c_str());
 
   AppOptions populated = options;
-  if (!populated.PopulateMissingFromDefaults()) return nullptr;
+  std::string config_file;
+  if (!populated.PopulateMissingFromDefaults(&config_file)) {
+    if (why_not != nullptr) {
+      // With no file loaded nothing was completed: what is missing now is
+      // what the caller's options lacked.
+      *why_not = MissingRequiredOptions(populated);
+      if (config_file.empty()) {
+        *why_not += " missing from its options, and no configuration file (" +
+                    DefaultConfigFileNames() +
+                    ") in the working directory completed them.";
+      } else {
+        *why_not += " missing from its options and from " + config_file +
+                    ", the configuration file used.";
+      }
+    }
+    return nullptr;
+  }
   RegisterCommonLibraries();
 
   App* app = new App(name, populated);
@@ -93,13 +118,15 @@ App* App::Create(const AppOptions& options, const char* name) {
   AddApp(app);
 
   // The record was just added and is never removed.
-  Logger* logger = internal::FindAppLogger(name);
+  Logger* logger = FindAppLogger(name);
   auto controller = std::make_shared<heartbeat::HeartbeatController>(
       app_key, *logger, app->internal_->date_provider, &App::GetUserAgent);
   app->internal_->heartbeat_controller = controller;
   controller->LogHeartbeat();
   return app;
 }
+
+}  // namespace internal
 
 App* App::Find(const char* name) {
   MutexLock lock(AppRegistryLock());

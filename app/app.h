@@ -30,8 +30,12 @@
 
 namespace firebase {
 
+class App;
+
 namespace internal {
 struct AppInternal;
+App* CreateApp(const AppOptions& options, const char* name,
+               std::string* why_not);
 }  // namespace internal
 
 // The name of the default app.
@@ -75,6 +79,9 @@ class App {
   static std::string GetUserAgent();
 
  private:
+  friend App* internal::CreateApp(const AppOptions& options, const char* name,
+                                  std::string* why_not);
+
   App(const char* name, const AppOptions& options);
   // Apps are never destroyed: the registry and scheduler threads keep
   // pointers to them until the process ends.

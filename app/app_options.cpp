@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/config_file.h"
 #include "app/google_services.h"
+#include "app/work_counts.h"
 #include "base/log.h"
 #include "flatbuffers/idl.h"
 
@@ -138,7 +140,6 @@ AppOptions* AppOptions::LoadFromJsonConfig(const char* config,
 
 AppOptions* AppOptions::LoadDefault(AppOptions* options,
                                     std::string* out_config_file) {
-  std::string tried;
   for (const char* path : kDefaultConfigFiles) {
     // Each attempt fills a record of its own, so that values from a file
     // that is then rejected (missing client, no project) never reach the
@@ -149,16 +150,15 @@ AppOptions* AppOptions::LoadDefault(AppOptions* options,
       if (out_config_file != nullptr) *out_config_file = path;
       return options;
     }
-    if (!tried.empty()) tried += ", ";
-    tried += path;
   }
   LogError(
       "Unable to load Firebase app options ([%s] are missing or malformed)",
-      tried.c_str());
+      DefaultConfigFileNames().c_str());
   return nullptr;
 }
 
 bool AppOptions::PopulateMissingFromDefaults(std::string* out_config_file) {
+  internal::CountOptionCompletion();
   if (app_id.empty() || api_key.empty() || project_id.empty()) {
     AppOptions defaults;
     if (LoadDefault(&defaults, out_config_file) == nullptr) {
@@ -177,6 +177,28 @@ bool AppOptions::PopulateMissingFromDefaults(std::string* out_config_file) {
     return false;
   }
   return true;
+}
+
+std::string DefaultConfigFileNames() {
+  std::string names;
+  for (const char* path : kDefaultConfigFiles) {
+    if (!names.empty()) names += ", ";
+    names += path;
+  }
+  return names;
+}
+
+std::string MissingRequiredOptions(const AppOptions& options) {
+  std::vector<const char*> missing;
+  if (options.api_key.empty()) missing.push_back("API key");
+  if (options.app_id.empty()) missing.push_back("app ID");
+  if (options.project_id.empty()) missing.push_back("project ID");
+  std::string text;
+  for (size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
+    text += missing[i];
+  }
+  return text;
 }
 
 bool LoadOptionsFromFile(const char* path_utf8, AppOptions* options) {

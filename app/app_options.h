@@ -60,6 +60,15 @@ struct AppOptions {
   bool PopulateMissingFromDefaults(std::string* out_config_file = nullptr);
 };
 
+// The default configuration files in the order they are tried, joined by
+// ", ": "google-services-desktop.json, google-services.json".
+std::string DefaultConfigFileNames();
+
+// The required values that `options` lacks, in words: "API key", "app ID"
+// and "project ID" in that order, joined by ", " and a final " and ".
+// Empty when none is missing.
+std::string MissingRequiredOptions(const AppOptions& options);
+
 // Reads the configuration file at `path_utf8` (opened for shared reading)
 // and runs AppOptions::LoadFromJsonConfig on its text with `options`.
 // Returns false without logging when the file cannot be opened or read or

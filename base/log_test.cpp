@@ -44,6 +44,15 @@ const bool kScenarios[] = {
                             app_logger.LogError("app %s failed", "x");
                             LogDebug("not %s", "shown");
                           }),
+    RegisterChildScenario("at_the_level",
+                          [] {
+                            SetLogLevel(LogLevel::Warning);
+                            LogWarning("at the level");
+                            LogDebug("below it");
+                            SetLogLevel(LogLevel::Error);
+                            LogError("again at the level");
+                            LogWarning("below it");
+                          }),
     RegisterChildScenario("assert",
                           [] {
                             LogAssert("broken %d", 7);
@@ -69,6 +78,10 @@ TEST(Log, WritesPrefixedMessagesToStandardAndDebuggerOutput) {
       {"percent_literal",
        std::string("ERROR: 100%d of %s") + kLineEnd,
        {"ERROR: 100%d of %s"}},
+      {"at_the_level",
+       std::string("WARNING: at the level") + kLineEnd +
+           "ERROR: again at the level" + kLineEnd,
+       {"WARNING: at the level", "ERROR: again at the level"}},
       {"app_logger_error",
        std::string("ERROR: app x failed") + kLineEnd,
        {"ERROR: app x failed"}},
@@ -140,6 +153,12 @@ TEST(Logger, ForwardsWhatPassesBothItsOwnAndItsParentsLevel) {
   child.SetLogLevel(LogLevel::Assert);  // above Error: LogError is dropped
   child.LogError("e%d", 2);
   EXPECT_THAT(parent.messages, ElementsAre("ERROR: e1"));
+
+  // A message exactly at both levels passes both.
+  RecordingLogger error_parent(LogLevel::Error);
+  Logger error_child(&error_parent, LogLevel::Error);
+  error_child.LogError("at the level");
+  EXPECT_THAT(error_parent.messages, ElementsAre("ERROR: at the level"));
 
   RecordingLogger strict_parent(LogLevel::Assert);
   Logger other(&strict_parent, LogLevel::Verbose);

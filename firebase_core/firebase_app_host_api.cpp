@@ -29,18 +29,15 @@ VoidResult ReplyVoid(const Reply& reply) {
 }
 
 // Element 0 of a message: the app name, or null after replying the error
-// when it is null or not valid UTF-8. Throws for a message of another shape.
+// when it is null. Throws for a message of another shape. The name goes
+// nowhere (these methods change nothing), so it may be any bytes.
 const std::string* AppNameArg(const EncodableList& args, const Reply& reply) {
   const EncodableValue& encodable_app_name = flutter::ElementAt(args, 0);
   if (encodable_app_name.IsNull()) {
     reply(WrapError("app_name_arg unexpectedly null."));
     return nullptr;
   }
-  const auto& app_name_arg = flutter::Get<std::string>(encodable_app_name);
-  if (!internal::CheckUtf8Arg(app_name_arg, "app_name_arg", reply)) {
-    return nullptr;
-  }
-  return &app_name_arg;
+  return &flutter::Get<std::string>(encodable_app_name);
 }
 
 // The two setters: (app name, enabled).

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "embedding/wrapper/basic_message_channel.h"
 #include "firebase_core/channel_names.h"
@@ -33,6 +32,8 @@ void HandleInitializeApp(FirebaseCoreHostApi* api,
       return;
     }
     const auto& app_name_arg = flutter::Get<std::string>(encodable_app_name);
+    // The name becomes the app's name: it is kept, logged, used in the
+    // heartbeat file's name and reported back, so it must be UTF-8.
     if (!internal::CheckUtf8Arg(app_name_arg, "app_name_arg", reply)) return;
     const EncodableValue& encodable_request = flutter::ElementAt(args, 1);
     if (encodable_request.IsNull()) {
@@ -42,15 +43,6 @@ void HandleInitializeApp(FirebaseCoreHostApi* api,
     const auto& initialize_app_request_arg =
         flutter::AnyCast<CoreFirebaseOptions>(
             flutter::Get<flutter::CustomEncodableValue>(encodable_request));
-    // Each field alone: two ill-formed halves may join into valid text.
-    for (const EncodableValue& field :
-         initialize_app_request_arg.ToEncodableList()) {
-      const auto* text = std::get_if<std::string>(&field);
-      if (text != nullptr &&
-          !internal::CheckUtf8Arg(*text, "initialize_app_request_arg", reply)) {
-        return;
-      }
-    }
     api->InitializeApp(app_name_arg, initialize_app_request_arg,
                        [reply](ErrorOr<CoreInitializeResponse> output) {
                          if (output.has_error()) {

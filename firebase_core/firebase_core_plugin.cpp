@@ -1,11 +1,15 @@
 #include "firebase_core/firebase_core_plugin.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_internal.h"
+#include "app/app_options.h"
+#include "base/utf8.h"
 #include "firebase_core/firebase_plugin_registry.h"
 
 namespace firebase_core_windows {
@@ -33,22 +37,24 @@ CoreInitializeResponse ResponseFor(const firebase::App& app) {
                                 PluginConstantsFor(app));
 }
 
-// "API key, app ID" and so on: the required values `options` lacks.
-std::string MissingRequiredOptions(const firebase::AppOptions& options) {
-  std::vector<const char*> missing;
-  if (options.api_key.empty()) missing.push_back("API key");
-  if (options.app_id.empty()) missing.push_back("app ID");
-  if (options.project_id.empty()) missing.push_back("project ID");
-  std::string text;
-  for (size_t i = 0; i < missing.size(); ++i) {
-    if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
-    text += missing[i];
-  }
-  return text;
+// The fields of `options` that AppOptionsFromCoreOptions carries into an
+// app: the four required values and the three optional ones it keeps when
+// present. The other optional fields are dropped, so they are not here.
+std::vector<const std::string*> KeptFields(const CoreFirebaseOptions& options) {
+  return {&options.api_key(),           &options.app_id(),
+          &options.messaging_sender_id(), &options.project_id(),
+          options.database_url(),       options.storage_bucket(),
+          options.tracking_id()};
 }
 
-constexpr char kConfigurationFiles[] =
-    "google-services-desktop.json, google-services.json";
+// Whether all text of `options` that an app would keep is valid UTF-8. Each
+// field alone: two ill-formed halves may join into valid text.
+bool KeptTextIsUtf8(const CoreFirebaseOptions& options) {
+  for (const std::string* field : KeptFields(options)) {
+    if (field != nullptr && !firebase::IsValidUtf8(*field)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -82,10 +88,12 @@ CoreFirebaseOptions CoreOptionsFromAppOptions(
   return core_options;
 }
 
-void FirebaseCorePlugin::Attach(flutter::BinaryMessenger* messenger,
-                                FirebaseCorePlugin* plugin) {
-  FirebaseCoreHostApi::SetUp(messenger, plugin);
-  FirebaseAppHostApi::SetUp(messenger, plugin);
+void FirebaseCorePlugin::RegisterWithRegistrar(
+    flutter::PluginRegistrar* registrar) {
+  auto plugin = std::make_unique<FirebaseCorePlugin>();
+  FirebaseCoreHostApi::SetUp(registrar->messenger(), plugin.get());
+  FirebaseAppHostApi::SetUp(registrar->messenger(), plugin.get());
+  registrar->AddPlugin(std::move(plugin));
   firebase::App::RegisterLibrary(kLibraryName, kLibraryVersion);
 }
 
@@ -93,40 +101,24 @@ void FirebaseCorePlugin::InitializeApp(
     const std::string& app_name,
     const CoreFirebaseOptions& initialize_app_request,
     std::function<void(ErrorOr<CoreInitializeResponse> reply)> result) {
+  // Text the app would keep, log and report back must be UTF-8; the
+  // channel refuses it as it refuses its other bad arguments.
+  if (!KeptTextIsUtf8(initialize_app_request)) {
+    result(FlutterError("initialize_app_request_arg is not valid UTF-8.",
+                        "Error"));
+    return;
+  }
   firebase::AppOptions options =
       AppOptionsFromCoreOptions(initialize_app_request);
-  // The name is handed over as a C string: it ends at its first NUL.
-  const char* name = app_name.c_str();
-  // A new app's options are completed here rather than inside App::Create
-  // (which then finds nothing missing), so that a refusal can say what is
-  // still missing and which configuration file was used. An existing app is
-  // returned whatever the options.
-  if (firebase::App::Find(name) == nullptr) {
-    const std::string sent_missing = MissingRequiredOptions(options);
-    std::string config_file;
-    if (!options.PopulateMissingFromDefaults(&config_file)) {
-      std::string why = "Firebase app \"" + UpToNul(app_name) +
-                        "\" cannot be created: ";
-      if (config_file.empty()) {
-        why += sent_missing + " missing from its options, and no " +
-               "configuration file (" + kConfigurationFiles +
-               ") in the working directory completed them.";
-      } else {
-        why += MissingRequiredOptions(options) +
-               " missing from its options and from " + config_file +
-               ", the configuration file used.";
-      }
-      result(FlutterError(kMissingOptionsErrorCode, why));
-      return;
-    }
-  }
-  firebase::App* app = firebase::App::Create(options, name);
+  // App::Create itself, telling why when it gives no app. The name is
+  // handed over as a C string: it ends at its first NUL.
+  std::string why_not;
+  firebase::App* app =
+      firebase::internal::CreateApp(options, app_name.c_str(), &why_not);
   if (app == nullptr) {
     result(FlutterError(kMissingOptionsErrorCode,
                         "Firebase app \"" + UpToNul(app_name) +
-                            "\" cannot be created: " +
-                            MissingRequiredOptions(options) +
-                            " missing from its options."));
+                            "\" cannot be created: " + why_not));
     return;
   }
   result(ResponseFor(*app));
@@ -153,8 +145,8 @@ void FirebaseCorePlugin::OptionsFromResource(
   firebase::AppOptions options;
   if (firebase::AppOptions::LoadDefault(&options) == nullptr) {
     result(FlutterError(kNoOptionsResourceErrorCode,
-                        std::string("No Firebase options resource: none of ") +
-                            kConfigurationFiles +
+                        "No Firebase options resource: none of " +
+                            firebase::DefaultConfigFileNames() +
                             " in the working directory loaded."));
     return;
   }

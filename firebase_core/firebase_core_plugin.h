@@ -4,16 +4,21 @@
 // and the constants of other FlutterFire plugins, and answers the per-app
 // setters and delete with plain success (they change nothing).
 //
-// This is the plugin's portable part, over the client wrapper's messenger
-// alone; its registration with the Windows embedding (the registrar that
-// owns it, and the functions the executable exports) is in
-// firebase_core_plugin_c_api.h. Apps belong to the app core and outlive the
-// plugin. Everything runs on the platform thread; the plugin takes no locks
-// (the app core locks its own registries).
+// The plugin is portable: it reaches its registrar through the client
+// wrapper's PluginRegistrar, so it builds and is tested without the Windows
+// embedding. The functions the executable exports, which find the Windows
+// registrar for the embedding's handle, are in firebase_core_plugin_c_api.h.
+// The registrar owns the plugin; apps belong to the app core and outlive
+// it. Everything runs on the platform thread; the plugin takes no locks (the
+// app core locks its own registries).
 //
 // Answers chosen for what the channels leave open:
 // - InitializeApp with options that lack a required value no configuration
 //   file supplies: FlutterError with code kMissingOptionsErrorCode.
+// - InitializeApp with option text that the app would keep (the values
+//   mapped to its options) that is not valid UTF-8: FlutterError with code
+//   "initialize_app_request_arg is not valid UTF-8." and message "Error",
+//   as the channel's own argument errors are answered.
 // - OptionsFromResource: the options of the first default configuration file
 //   in the working directory that loads, or FlutterError with code
 //   kNoOptionsResourceErrorCode when none does.
@@ -25,8 +30,8 @@
 #include <string>
 
 #include "app/app_options.h"
-#include "embedding/wrapper/binary_messenger.h"
 #include "embedding/wrapper/encodable_value.h"
+#include "embedding/wrapper/plugin_registrar.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/firebase_app_host_api.h"
@@ -44,18 +49,21 @@ constexpr char kNoOptionsResourceErrorCode[] = "no-options-resource";
 constexpr char kLibraryName[] = "flutter-fire-core";
 constexpr char kLibraryVersion[] = "4.7.0";
 
-class FirebaseCorePlugin : public FirebaseCoreHostApi,
+class FirebaseCorePlugin : public flutter::Plugin,
+                           public FirebaseCoreHostApi,
                            public FirebaseAppHostApi {
  public:
-  // Installs the six channel handlers on `messenger`, served by `plugin`,
-  // and registers "flutter-fire-core" 4.7.0 with the app core. The handlers
-  // keep `plugin` as a raw pointer: the caller keeps it alive while they
-  // are installed.
-  static void Attach(flutter::BinaryMessenger* messenger,
-                     FirebaseCorePlugin* plugin);
+  // Creates a plugin, installs its six channel handlers on the registrar's
+  // messenger, hands the plugin to the registrar (which owns it from then
+  // on) and registers "flutter-fire-core" 4.7.0 with the app core, in that
+  // order.
+  static void RegisterWithRegistrar(flutter::PluginRegistrar* registrar);
 
   FirebaseCorePlugin() = default;
   ~FirebaseCorePlugin() override = default;
+
+  FirebaseCorePlugin(const FirebaseCorePlugin&) = delete;
+  FirebaseCorePlugin& operator=(const FirebaseCorePlugin&) = delete;
 
   // FirebaseCoreHostApi:
   void InitializeApp(const std::string& app_name,

@@ -25,9 +25,8 @@
 #define QUILLET_FIREBASE_CORE_PLUGIN_EXPORT __declspec(dllimport)
 #endif
 
-// Creates the firebase_core plugin, attaches it to the messenger of the
-// registrar object that the client wrapper keeps for `registrar` (creating
-// it on first use) and hands it to that object, which owns it from then on.
+// Runs FirebaseCorePlugin::RegisterWithRegistrar on the registrar object
+// that the client wrapper keeps for `registrar` (creating it on first use).
 QUILLET_FIREBASE_CORE_PLUGIN_EXPORT void
 FirebaseCorePluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);

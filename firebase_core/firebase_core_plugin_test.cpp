@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/work_counts.h"
 #include "base/testing/files.h"
 #include "base/testing/log_capture.h"
 #include "base/utf8.h"
+#include "embedding/wrapper/plugin_registrar.h"
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "embedding/wrapper/testing/test_binary_messenger.h"
 #include "firebase_core/firebase_plugin_registry.h"
@@ -45,6 +47,8 @@ const std::string kOptionsFromResource =
 const std::string kDelete = kPrefix + "FirebaseAppHostApi.delete";
 const std::string kSetDataCollection =
     kPrefix + "FirebaseAppHostApi.setAutomaticDataCollectionEnabled";
+const std::string kSetResourceManagement =
+    kPrefix + "FirebaseAppHostApi.setAutomaticResourceManagementEnabled";
 
 CoreFirebaseOptions Options(const std::string& api_key,
                             const std::string& app_id,
@@ -53,10 +57,14 @@ CoreFirebaseOptions Options(const std::string& api_key,
   return CoreFirebaseOptions(api_key, app_id, sender, project);
 }
 
-// The plugin on a test messenger, driven with encoded messages.
+// The plugin registered with a registrar over a test messenger, driven with
+// encoded messages.
 class PluginChannels {
  public:
-  PluginChannels() { FirebaseCorePlugin::Attach(&messenger_, &plugin_); }
+  PluginChannels() : messenger_(new TestBinaryMessenger()),
+                     registrar_(std::unique_ptr<TestBinaryMessenger>(messenger_)) {
+    FirebaseCorePlugin::RegisterWithRegistrar(&registrar_);
+  }
 
   // Delivers `message` on `channel` and decodes the one reply.
   EncodableValue Call(const std::string& channel,
@@ -64,7 +72,7 @@ class PluginChannels {
     const auto& codec = FirebaseCoreHostApi::GetCodec();
     std::unique_ptr<std::vector<uint8_t>> bytes = codec.EncodeMessage(message);
     std::vector<std::vector<uint8_t>> replies =
-        messenger_.Deliver(channel, *bytes);
+        messenger_->Deliver(channel, *bytes);
     EXPECT_EQ(replies.size(), 1u);
     if (replies.empty()) return EncodableValue();
     std::unique_ptr<EncodableValue> reply =
@@ -105,8 +113,8 @@ class PluginChannels {
   }
 
  private:
-  TestBinaryMessenger messenger_;
-  FirebaseCorePlugin plugin_;
+  TestBinaryMessenger* messenger_;  // owned by the registrar
+  flutter::PluginRegistrar registrar_;
 };
 
 // A FlutterFire plugin that reports the app's name and counts
@@ -186,7 +194,7 @@ TEST_F(FirebaseCorePluginTest, PluginConstantsAppearOncePerChannelName) {
               ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(FirebaseCorePluginTest, AttachingRegistersTheLibraryForTheUserAgent) {
+TEST_F(FirebaseCorePluginTest, RegisteringAddsTheLibraryToTheUserAgent) {
   EXPECT_THAT(firebase::App::GetUserAgent(),
               ::testing::HasSubstr("flutter-fire-core/4.7.0"));
 }
@@ -278,15 +286,60 @@ TEST_F(FirebaseCorePluginTest, AConfigurationFileCompletesMissingOptions) {
   EXPECT_EQ(response.options().messaging_sender_id(), "sender");
 }
 
-// Text that is not UTF-8 never reaches the app core: the message is
-// refused naming the argument, no app is created, nothing is logged, and
+// initializeApp is App::Create and nothing more: the plugin adds no search
+// of the app registry and no completion of options of its own, whether the
+// app is new, refused or already there.
+TEST_F(FirebaseCorePluginTest, InitializeAppAddsNoWorkToAppCreate) {
+  using firebase::internal::GetWorkCounts;
+  using firebase::internal::WorkCounts;
+  firebase::AppOptions complete;
+  complete.api_key = "k";
+  complete.app_id = "i";
+  complete.project_id = "p";
+  const struct {
+    const char* name;
+    const char* direct_app;
+    const char* channel_app;
+    firebase::AppOptions options;
+  } cases[] = {
+      {"new app", "work-direct", "work-channel", complete},
+      {"refused", "work-refused-direct", "work-refused-channel",
+       firebase::AppOptions()},
+      {"existing app", "work-direct", "work-channel", complete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WorkCounts start = GetWorkCounts();
+    firebase::App::Create(c.options, c.direct_app);
+    const WorkCounts middle = GetWorkCounts();
+    channels_.Call(kInitializeApp,
+                   EncodableValue(EncodableList{
+                       EncodableValue(c.channel_app),
+                       CustomEncodableValue(CoreOptionsFromAppOptions(
+                           c.options))}));
+    const WorkCounts end = GetWorkCounts();
+    EXPECT_GT(middle.registry_lookups, start.registry_lookups);
+    EXPECT_EQ(end.registry_lookups - middle.registry_lookups,
+              middle.registry_lookups - start.registry_lookups);
+    EXPECT_EQ(end.option_completions - middle.option_completions,
+              middle.option_completions - start.option_completions);
+  }
+}
+
+// Text that is not UTF-8 never reaches the app core: where an app would
+// keep it (its name, the option values mapped to its options), the message
+// is refused naming the argument, no app is created, nothing is logged, and
 // initializeCore keeps answering the apps it knew, all in valid UTF-8.
-TEST_F(FirebaseCorePluginTest, TextThatIsNotUtf8IsRefusedAndChangesNothing) {
+TEST_F(FirebaseCorePluginTest, TextAnAppWouldKeepIsRefusedUnlessUtf8) {
   channels_.InitializeApp("utf8-kept", Options("k", "i", "s", "p"));
   const std::vector<CoreInitializeResponse> before = channels_.InitializeCore();
 
   CoreFirebaseOptions bad_bucket = Options("k", "i", "s", "p");
   bad_bucket.set_storage_bucket("bucket-\xF5");
+  CoreFirebaseOptions bad_tracking = Options("k", "i", "s", "p");
+  bad_tracking.set_tracking_id("UA-\xC0\x80");  // overlong NUL
+  CoreFirebaseOptions bad_url = Options("k", "i", "s", "p");
+  bad_url.set_database_url("\xED\xA0\x80");  // surrogate U+D800
   const struct {
     const char* name;
     std::string app_name;
@@ -298,7 +351,16 @@ TEST_F(FirebaseCorePluginTest, TextThatIsNotUtf8IsRefusedAndChangesNothing) {
       {"required option", "utf8-bad-key",
        Options("k\xED\xBF\xBF", "i", "s", "p"),
        "initialize_app_request_arg is not valid UTF-8."},
-      {"optional option", "utf8-bad-bucket", bad_bucket,
+      {"sender id", "utf8-bad-sender", Options("k", "i", "\xFF", "p"),
+       "initialize_app_request_arg is not valid UTF-8."},
+      {"storage bucket", "utf8-bad-bucket", bad_bucket,
+       "initialize_app_request_arg is not valid UTF-8."},
+      {"tracking id, kept though never reported", "utf8-bad-tracking",
+       bad_tracking, "initialize_app_request_arg is not valid UTF-8."},
+      {"database URL", "utf8-bad-url", bad_url,
+       "initialize_app_request_arg is not valid UTF-8."},
+      {"two fields whose halves would join into valid text", "utf8-split",
+       Options("\xC3", "\xA9", "s", "p"),
        "initialize_app_request_arg is not valid UTF-8."},
   };
   for (const auto& c : cases) {
@@ -330,6 +392,28 @@ TEST_F(FirebaseCorePluginTest, TextThatIsNotUtf8IsRefusedAndChangesNothing) {
       EXPECT_TRUE(text == nullptr || firebase::IsValidUtf8(*text));
     }
   }
+}
+
+// Text that goes nowhere is not judged: an option the plugin drops, and the
+// name given to the per-app methods, which change nothing and succeed.
+TEST_F(FirebaseCorePluginTest, TextThatGoesNowhereIsNotJudged) {
+  CoreFirebaseOptions carried = Options("k", "i", "s", "p");
+  carried.set_option_13("\xED\xA0\x80");
+  CoreInitializeResponse response =
+      channels_.InitializeApp("utf8-carried", carried);
+  EXPECT_EQ(response.name(), "utf8-carried");
+  EXPECT_EQ(response.options().option_13(), nullptr);
+
+  const std::vector<CoreInitializeResponse> apps = channels_.InitializeCore();
+  const EncodableValue success = EncodableList{EncodableValue()};
+  const EncodableValue name = std::string("utf8-\xFF");
+  for (const std::string* channel :
+       {&kSetDataCollection, &kSetResourceManagement}) {
+    SCOPED_TRACE(*channel);
+    EXPECT_EQ(channels_.Call(*channel, EncodableList{name, true}), success);
+  }
+  EXPECT_EQ(channels_.Call(kDelete, EncodableList{name}), success);
+  EXPECT_EQ(channels_.InitializeCore().size(), apps.size());
 }
 
 TEST_F(FirebaseCorePluginTest, OptionsFromResource) {

@@ -248,16 +248,6 @@ TEST_F(HostApiTest, ArgumentFailures) {
   const EncodableValue options = CustomEncodableValue(BareOptions());
   const EncodableValue response =
       CustomEncodableValue(CoreInitializeResponse("n", BareOptions(), {}));
-  // Text that is not UTF-8 in a required field, in an optional one, and in
-  // two fields whose bytes would be valid if they were joined.
-  CoreFirebaseOptions bad_required = BareOptions();
-  bad_required.set_api_key("k\xC0\x80");  // overlong NUL
-  CoreFirebaseOptions bad_optional = BareOptions();
-  bad_optional.set_option_13("\xED\xA0\x80");  // surrogate U+D800
-  CoreFirebaseOptions split = BareOptions();
-  split.set_api_key("\xC3");
-  split.set_app_id("\xA9");
-  const EncodableValue not_utf8_name = std::string("\xFF");
   std::vector<uint8_t> deep;
   for (int i = 0; i < 1000; ++i) {
     deep.push_back(0x0c);
@@ -321,23 +311,6 @@ TEST_F(HostApiTest, ArgumentFailures) {
       {"name not UTF-8 after a NUL", kInitializeApp,
        Bytes(EncodableList{std::string("a\0\xE4\xB8", 4), options}),
        HandlerError("app_name_arg is not valid UTF-8.")},
-      {"required option not UTF-8", kInitializeApp,
-       Bytes(EncodableList{"a", CustomEncodableValue(bad_required)}),
-       HandlerError("initialize_app_request_arg is not valid UTF-8.")},
-      {"optional option not UTF-8", kInitializeApp,
-       Bytes(EncodableList{"a", CustomEncodableValue(bad_optional)}),
-       HandlerError("initialize_app_request_arg is not valid UTF-8.")},
-      {"options whose halves would join into valid text", kInitializeApp,
-       Bytes(EncodableList{"a", CustomEncodableValue(split)}),
-       HandlerError("initialize_app_request_arg is not valid UTF-8.")},
-      {"setter: name not UTF-8 wins over a null flag", kSetDataCollection,
-       Bytes(EncodableList{not_utf8_name, EncodableValue()}),
-       HandlerError("app_name_arg is not valid UTF-8.")},
-      {"other setter: name not UTF-8", kSetResourceManagement,
-       Bytes(EncodableList{not_utf8_name, true}),
-       HandlerError("app_name_arg is not valid UTF-8.")},
-      {"delete: name not UTF-8", kDelete, FromHex("0c 01 07 01 80"),
-       HandlerError("app_name_arg is not valid UTF-8.")},
   };
   CaptureStderr();
   for (const FailureCase& c : cases) {
@@ -373,6 +346,32 @@ TEST_F(HostApiTest, WellFormedNonAsciiTextReachesTheImplementationUnchanged) {
                 "InitializeApp " + name + " " + name,
                 "SetAutomaticDataCollectionEnabled " + name + " true",
                 "Delete " + name}));
+}
+
+// Only initializeApp's name is judged here: it becomes the app's name. The
+// options record and the per-app methods' names reach the implementation
+// as they came, whatever their bytes; the plugin decides what it keeps.
+TEST_F(HostApiTest, TextThatIsNotUtf8ElsewhereReachesTheImplementation) {
+  CoreFirebaseOptions options = BareOptions();
+  options.set_api_key("k\xC0\x80");              // overlong NUL
+  options.set_option_13("\xED\xA0\x80");         // surrogate U+D800
+  const std::string name("\xFF", 1);
+  EXPECT_EQ(flutter::Get<EncodableList>(
+                Call(kInitializeApp,
+                     EncodableList{"a", CustomEncodableValue(options)}))
+                .size(),
+            1u);
+  const EncodableValue success = EncodableList{EncodableValue()};
+  EXPECT_EQ(Call(kSetDataCollection, EncodableList{name, EncodableValue(true)}),
+            success);
+  EXPECT_EQ(Call(kSetResourceManagement, EncodableList{name, false}), success);
+  EXPECT_EQ(Call(kDelete, FromHex("0c 01 07 01 80")), success);
+  EXPECT_EQ(api_.calls,
+            (std::vector<std::string>{
+                "InitializeApp a k\xC0\x80",
+                "SetAutomaticDataCollectionEnabled " + name + " true",
+                "SetAutomaticResourceManagementEnabled " + name + " false",
+                "Delete \x80"}));
 }
 
 // Errors that come from the implementation, on every channel.

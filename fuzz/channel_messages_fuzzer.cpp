@@ -21,12 +21,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "embedding/wrapper/byte_buffer_streams.h"
 #include "embedding/wrapper/encodable_value.h"
+#include "embedding/wrapper/plugin_registrar.h"
 #include "embedding/wrapper/testing/test_binary_messenger.h"
 #include "firebase_core/channel_names.h"
 #include "firebase_core/core_firebase_options.h"
@@ -90,8 +92,8 @@ constexpr char kConfiguration[] = R"({
 
 // Made once by LLVMFuzzerInitialize; the handlers keep the plugin, and
 // neither is ever destroyed, like the apps.
+// Owned by the registrar, which lives as long as the process.
 flutter::testing::TestBinaryMessenger* g_messenger = nullptr;
-FirebaseCorePlugin* g_plugin = nullptr;
 bool g_configuration_present = false;
 
 void SetConfigurationPresent(bool present) {
@@ -198,8 +200,9 @@ bool CheckReply(Channel channel, const std::vector<uint8_t>& reply,
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
   g_messenger = new flutter::testing::TestBinaryMessenger();
-  g_plugin = new FirebaseCorePlugin();
-  FirebaseCorePlugin::Attach(g_messenger, g_plugin);
+  static auto* registrar = new flutter::PluginRegistrar(
+      std::unique_ptr<flutter::BinaryMessenger>(g_messenger));
+  FirebaseCorePlugin::RegisterWithRegistrar(registrar);
   return 0;
 }
 

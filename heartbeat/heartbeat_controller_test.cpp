@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -294,11 +297,68 @@ std::string SystemDate() {
   return std::string(date);
 }
 
-TEST(DateProviderImpl, GivesTodaysUtcDate) {
-  const std::string before = SystemDate();
-  const std::string date = DateProviderImpl().GetDate();
-  const std::string after = SystemDate();
-  EXPECT_TRUE(date == before || date == after) << date;
+// The C runtime's local time zone for a scope, from a TZ value ("XXX-14"
+// is 14 hours ahead of UTC, both in POSIX and in the Windows runtime).
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    if (old != nullptr) old_ = old;
+    Set(zone);
+  }
+  ~ScopedTimeZone() { Set(old_ ? old_->c_str() : nullptr); }
+
+  // Hours the local clock is ahead of UTC right now, 0 to 23.
+  static int HoursAhead() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc = {};
+    std::tm local = {};
+#if defined(_WIN32)
+    gmtime_s(&utc, &now);
+    localtime_s(&local, &now);
+#else
+    gmtime_r(&now, &utc);
+    localtime_r(&now, &local);
+#endif
+    return ((local.tm_hour - utc.tm_hour) % 24 + 24) % 24;
+  }
+
+ private:
+  static void Set(const char* zone) {
+#if defined(_WIN32)
+    _putenv_s("TZ", zone != nullptr ? zone : "");
+    _tzset();
+#else
+    if (zone != nullptr) {
+      setenv("TZ", zone, 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+#endif
+  }
+
+  std::optional<std::string> old_;
+};
+
+// The date is the UTC one wherever the machine is. At any hour, one of the
+// zones 14 hours ahead and 12 hours behind is on another calendar day than
+// UTC, so a local date fails here whenever the test runs.
+TEST(DateProviderImpl, GivesTodaysUtcDateInAnyTimeZone) {
+  const struct {
+    const char* zone;
+    int hours_ahead;
+  } zones[] = {{"QTA-14", 14}, {"QTB+12", 12}, {"UTC0", 0}};
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.zone);
+    ScopedTimeZone zone(z.zone);
+    // The runtime took the zone; otherwise this test would prove nothing.
+    ASSERT_EQ(ScopedTimeZone::HoursAhead(), z.hours_ahead);
+    const std::string before = SystemDate();
+    const std::string date = DateProviderImpl().GetDate();
+    const std::string after = SystemDate();
+    EXPECT_TRUE(date == before || date == after) << date;
+  }
 }
 
 }  // namespace

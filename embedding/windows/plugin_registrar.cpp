@@ -2,27 +2,16 @@
 
 #include <utility>
 
+#include "embedding/windows/binary_messenger_impl.h"
 #include "embedding/windows/plugin_registrar_windows.h"
 
 namespace flutter {
 
-PluginRegistrar::PluginRegistrar(FlutterDesktopPluginRegistrarRef registrar)
-    : registrar_(registrar),
-      messenger_(std::make_unique<BinaryMessengerImpl>(
-          FlutterDesktopPluginRegistrarGetMessenger(registrar))) {}
-
-PluginRegistrar::~PluginRegistrar() {
-  // Plugins may still use the messenger while they go.
-  while (!plugins_.empty()) plugins_.pop_back();
-}
-
-void PluginRegistrar::AddPlugin(std::unique_ptr<Plugin> plugin) {
-  if (plugin != nullptr) plugins_.push_back(std::move(plugin));
-}
-
 PluginRegistrarWindows::PluginRegistrarWindows(
     FlutterDesktopPluginRegistrarRef registrar)
-    : PluginRegistrar(registrar),
+    : PluginRegistrar(std::make_unique<BinaryMessengerImpl>(
+          FlutterDesktopPluginRegistrarGetMessenger(registrar))),
+      registrar_(registrar),
       texture_registrar_(
           FlutterDesktopRegistrarGetTextureRegistrar(registrar)) {
   FlutterDesktopViewRef view = FlutterDesktopPluginRegistrarGetView(registrar);

@@ -1,53 +1,20 @@
-// Plugins and their registrars.
+// The process-wide registry of the Windows registrar objects.
 //
-// A PluginRegistrar wraps one registrar handle of the embedding: it gives
-// plugins the engine's messenger and owns the plugins handed to it, which
-// it destroys (newest first) before its messenger when it goes.
-//
-// PluginRegistrarManager is the process-wide registry of registrar objects
-// (one per module that links this wrapper): one object per handle, created
+// PluginRegistrarManager keeps one registrar object per registrar handle of
+// the embedding (one registry per module that links this wrapper): created
 // on first request and destroyed when the embedding destroys the registrar
-// (at engine shutdown). Main thread only.
+// (at engine shutdown). Plugins and the registrar base are in
+// embedding/wrapper/plugin_registrar.h. Main thread only.
 #ifndef QUILLET_EMBEDDING_WINDOWS_PLUGIN_REGISTRAR_H_
 #define QUILLET_EMBEDDING_WINDOWS_PLUGIN_REGISTRAR_H_
 
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "embedding/flutter_plugin_registrar.h"
-#include "embedding/windows/binary_messenger_impl.h"
-#include "embedding/wrapper/binary_messenger.h"
+#include "embedding/wrapper/plugin_registrar.h"
 
 namespace flutter {
-
-// Base of every plugin; a registrar owns its plugins.
-class Plugin {
- public:
-  virtual ~Plugin() = default;
-};
-
-class PluginRegistrar {
- public:
-  explicit PluginRegistrar(FlutterDesktopPluginRegistrarRef registrar);
-  // Destroys the plugins, newest first, then the messenger.
-  virtual ~PluginRegistrar();
-
-  PluginRegistrar(const PluginRegistrar&) = delete;
-  PluginRegistrar& operator=(const PluginRegistrar&) = delete;
-
-  BinaryMessenger* messenger() { return messenger_.get(); }
-
-  // Takes ownership of `plugin` for the registrar's life.
-  void AddPlugin(std::unique_ptr<Plugin> plugin);
-
-  FlutterDesktopPluginRegistrarRef registrar() const { return registrar_; }
-
- private:
-  FlutterDesktopPluginRegistrarRef registrar_;
-  std::unique_ptr<BinaryMessengerImpl> messenger_;
-  std::vector<std::unique_ptr<Plugin>> plugins_;
-};
 
 class PluginRegistrarManager {
  public:

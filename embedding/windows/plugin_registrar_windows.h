@@ -1,5 +1,6 @@
-// The registrar object of Windows plugins: the common registrar (messenger,
-// owned plugins) plus the engine's view and texture registrar handle.
+// The registrar object of Windows plugins: a PluginRegistrar over the
+// engine's messenger for one registrar handle, plus the engine's view and
+// texture registrar handle.
 // Obtain it through PluginRegistrarManager::GetInstance()
 //     ->GetRegistrar<PluginRegistrarWindows>(registrar_ref).
 #ifndef QUILLET_EMBEDDING_WINDOWS_PLUGIN_REGISTRAR_WINDOWS_H_
@@ -18,6 +19,9 @@ class PluginRegistrarWindows : public PluginRegistrar {
   explicit PluginRegistrarWindows(FlutterDesktopPluginRegistrarRef registrar);
   ~PluginRegistrarWindows() override = default;
 
+  // The embedding's handle this object wraps.
+  FlutterDesktopPluginRegistrarRef registrar() const { return registrar_; }
+
   // The engine's view, or null when the engine had none when this object
   // was created.
   FlutterView* GetView() { return view_.get(); }
@@ -27,6 +31,7 @@ class PluginRegistrarWindows : public PluginRegistrar {
   }
 
  private:
+  FlutterDesktopPluginRegistrarRef registrar_;
   std::unique_ptr<FlutterView> view_;
   FlutterDesktopTextureRegistrarRef texture_registrar_;
 };

@@ -203,6 +203,18 @@ TEST(StandardCodec, OverlongSizeClaimsAreBoundedByTheMessage) {
        EncodableValue(std::vector<double>{})},
       {"float32 list", "0e ff ff ff ff ff 00 00",
        EncodableValue(std::vector<float>{})},
+      // Claims the message holds in bytes but not in elements: two elements
+      // where one is left.
+      {"int32 list, two claimed, one there", "09 02 00 00 01 00 00 00",
+       EncodableValue(std::vector<int32_t>{})},
+      {"int64 list, two claimed, one there",
+       "0a 02 00 00 00 00 00 00 01 00 00 00 00 00 00 00",
+       EncodableValue(std::vector<int64_t>{})},
+      {"float64 list, two claimed, one there",
+       "0b 02 00 00 00 00 00 00 00 00 00 00 00 00 f0 3f",
+       EncodableValue(std::vector<double>{})},
+      {"float32 list, two claimed, one there", "0e 02 00 00 00 00 80 3f",
+       EncodableValue(std::vector<float>{})},
       {"list", "0c ff ff ff ff ff 01", EncodableList{true, EncodableValue()}},
       {"map", "0d ff ff ff ff ff 01 02",
        EncodableMap{{true, false}, {EncodableValue(), EncodableValue()}}},

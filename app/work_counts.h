@@ -1,0 +1,28 @@
+// Counts of the app core's own work: how often the app registry was
+// searched (each search a round trip on the app registry lock) and how often
+// options were completed from the configuration files. They let tests check
+// that a caller of the app core adds no such work of its own. Internal to
+// the app core and its callers' tests; any thread.
+#ifndef QUILLET_APP_WORK_COUNTS_H_
+#define QUILLET_APP_WORK_COUNTS_H_
+
+#include <cstdint>
+
+namespace firebase {
+namespace internal {
+
+struct WorkCounts {
+  uint64_t registry_lookups = 0;
+  uint64_t option_completions = 0;
+};
+
+// The counts since the process started.
+WorkCounts GetWorkCounts();
+
+void CountRegistryLookup();
+void CountOptionCompletion();
+
+}  // namespace internal
+}  // namespace firebase
+
+#endif  // QUILLET_APP_WORK_COUNTS_H_
