@@ -15,9 +15,10 @@
 namespace dart_app {
 
 // The string members of the object in `json` by name (UTF-8; null members
-// are left out), or false with `error` saying what is wrong. Strings may use
-// every JSON escape; other values (numbers, booleans, arrays, objects) are
-// checked and skipped.
+// are left out), in place of what `members` held; or false, with `members`
+// empty and `error` saying what is wrong. The text is read by
+// nlohmann::json: strict JSON, valid UTF-8, every escape. Other values
+// (numbers, booleans, arrays, objects) are checked and skipped.
 bool ParseJsonStringMembers(std::string_view json,
                             std::map<std::string, std::string>* members,
                             std::string* error);
