@@ -91,7 +91,8 @@ std::vector<std::pair<std::wstring, std::wstring>> ScriptEnvironment(
 
 ScriptRun RunScript(const ChannelScript& script,
                     const std::filesystem::path& working_directory,
-                    const std::vector<std::wstring>& arguments) {
+                    const std::vector<std::wstring>& arguments,
+                    const std::filesystem::path& executable) {
   const std::filesystem::path script_path = working_directory / "script.txt";
   const std::filesystem::path replies_path = working_directory / "replies.txt";
   ScriptRun run;
@@ -99,7 +100,7 @@ ScriptRun RunScript(const ChannelScript& script,
     run.process.start_error = "cannot write " + PathToUtf8(script_path);
     return run;
   }
-  ProcessOptions options = QuilletOptions();
+  ProcessOptions options = QuilletOptions(executable);
   options.arguments = arguments;
   options.working_directory = working_directory;
   options.environment = ScriptEnvironment(script_path, replies_path);

@@ -53,12 +53,13 @@ struct ScriptRun {
   std::vector<ChannelReply> replies;
 };
 
-// Writes `script` to script.txt in `working_directory`, runs Quillet there
-// with it (replies to replies.txt beside it) and `arguments`, waits for it
-// to end (bounded) and reads the replies.
+// Writes `script` to script.txt in `working_directory`, runs `executable`
+// (a Quillet.exe) there with it (replies to replies.txt beside it) and
+// `arguments`, waits for it to end (bounded) and reads the replies.
 ScriptRun RunScript(const ChannelScript& script,
                     const std::filesystem::path& working_directory,
-                    const std::vector<std::wstring>& arguments = {});
+                    const std::vector<std::wstring>& arguments = {},
+                    const std::filesystem::path& executable = QuilletPath());
 
 // The environment variables that make Quillet run `script_path` and write
 // its replies to `replies_path`.
