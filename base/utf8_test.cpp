@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace firebase {
 namespace {
@@ -68,6 +70,29 @@ TEST(IsValidUtf8, EveryPrefixOfAMultiByteSequenceIsRefused) {
       EXPECT_FALSE(IsValidUtf8("x" + sequence.substr(0, length) + "y"));
     }
     EXPECT_TRUE(IsValidUtf8("x" + sequence + "y"));
+  }
+}
+
+// Text is judged on its own bytes only: a slice of a longer buffer that
+// ends inside a multi-byte sequence is cut there, even though the bytes
+// right after it would complete the sequence.
+TEST(IsValidUtf8, ASliceIsJudgedOnItsOwnBytes) {
+  const struct {
+    const char* name;
+    std::string buffer;
+    size_t slice_length;
+  } cases[] = {
+      {"two-byte lead last", "a\xC3\xA9", 2},
+      {"three-byte sequence cut after one", "\xE4\xB8\xAD", 1},
+      {"three-byte sequence cut after two", "\xE4\xB8\xAD", 2},
+      {"four-byte sequence cut after three", "x\xF0\x9F\x98\x80", 4},
+      {"cut after valid text", "caf\xC3\xA9 \xE6\x97\xA5", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(IsValidUtf8(c.buffer));
+    const std::string_view slice(c.buffer.data(), c.slice_length);
+    EXPECT_FALSE(IsValidUtf8(slice));
   }
 }
 
