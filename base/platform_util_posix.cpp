@@ -1,8 +1,9 @@
 // The native half of the platform helpers: the data folder from the
 // environment, directory creation, and UTF-8 conversion to and from wide
 // strings that hold one code point per element (wchar_t has 32 bits here).
-// The conversions keep the Windows build's policies: the lossy forms put
-// U+FFFD in place of each bad sequence, the strict form refuses.
+// The conversions, over the one UTF-8 decoder (base/utf8.h), keep the
+// Windows build's policies: the lossy forms put U+FFFD in place of each bad
+// sequence, the strict form refuses.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -10,9 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "base/platform_util.h"
+#include "base/utf8.h"
 
 namespace firebase {
 namespace {
@@ -41,47 +42,6 @@ std::string DataFolder() {
     return std::string(home) + "/.local/share";
   }
   return std::string();
-}
-
-// Decodes the sequence at `*pos` and moves past it, or, for a bad one, past
-// its longest start that a valid sequence could have (at least one byte),
-// so that each bad sequence counts once. Returns the code point, or -1.
-int32_t DecodeOne(std::string_view text, size_t* pos) {
-  const unsigned char lead = static_cast<unsigned char>(text[*pos]);
-  ++*pos;
-  if (lead < 0x80) return lead;
-  int continuation_count = 0;
-  int32_t code_point = 0;
-  // The range of the first continuation byte excludes overlong forms,
-  // surrogates and code points above U+10FFFF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuation_count = 1;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuation_count = 2;
-    code_point = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuation_count = 3;
-    code_point = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int i = 0; i < continuation_count; ++i) {
-    if (*pos >= text.size()) return -1;
-    const unsigned char byte = static_cast<unsigned char>(text[*pos]);
-    if (byte < low || byte > high) return -1;
-    code_point = (code_point << 6) | (byte & 0x3F);
-    ++*pos;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return code_point;
 }
 
 void AppendUtf8(char32_t code_point, std::string* out) {
@@ -164,9 +124,8 @@ std::wstring Utf8ToNative(const std::string& input) {
   std::wstring output;
   output.reserve(input.size());
   for (size_t pos = 0; pos < input.size();) {
-    const int32_t code_point = DecodeOne(input, &pos);
-    output.push_back(
-        static_cast<wchar_t>(code_point < 0 ? kReplacement : code_point));
+    output.push_back(static_cast<wchar_t>(
+        DecodeUtf8Sequence(input, &pos).value_or(kReplacement)));
   }
   return output;
 }
@@ -175,9 +134,9 @@ std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input) {
   std::wstring output;
   output.reserve(input.size());
   for (size_t pos = 0; pos < input.size();) {
-    const int32_t code_point = DecodeOne(input, &pos);
-    if (code_point < 0) return std::nullopt;
-    output.push_back(static_cast<wchar_t>(code_point));
+    const std::optional<char32_t> code_point = DecodeUtf8Sequence(input, &pos);
+    if (!code_point) return std::nullopt;
+    output.push_back(static_cast<wchar_t>(*code_point));
   }
   return output;
 }

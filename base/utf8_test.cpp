@@ -93,6 +93,40 @@ TEST(IsValidUtf8, ASliceIsJudgedOnItsOwnBytes) {
     ASSERT_TRUE(IsValidUtf8(c.buffer));
     const std::string_view slice(c.buffer.data(), c.slice_length);
     EXPECT_FALSE(IsValidUtf8(slice));
+    // The decoder stops at the slice's end, whatever lies behind it.
+    size_t pos = c.slice_length - 1;
+    while (pos > 0 && (static_cast<unsigned char>(c.buffer[pos]) & 0xC0) == 0x80) {
+      --pos;
+    }
+    EXPECT_EQ(DecodeUtf8Sequence(slice, &pos), std::nullopt);
+    EXPECT_LE(pos, slice.size());
+  }
+}
+
+TEST(DecodeUtf8Sequence, GivesTheCodePointAndSkipsEachBadSequenceOnce) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<char32_t> code_point;
+    size_t next;  // where decoding goes on
+  } cases[] = {
+      {"ASCII", "A!", U'A', 1},
+      {"two bytes", "\xC3\xA9!", U'\u00E9', 2},
+      {"three bytes", "\xE6\x97\xA5!", U'\u65E5', 3},
+      {"four bytes", "\xF0\x9F\x98\x80!", U'\U0001F600', 4},
+      {"stray continuation: one byte", "\x80\x80", std::nullopt, 1},
+      {"unused lead: one byte", "\xFF\xC3\xA9", std::nullopt, 1},
+      // The valid start of a sequence goes as one, up to the bad byte.
+      {"cut after two of three", "\xE6\x97!", std::nullopt, 2},
+      {"cut after three of four", "\xF0\x9F\x98!", std::nullopt, 3},
+      {"surrogate: the lead alone", "\xED\xA0\x80", std::nullopt, 1},
+      {"overlong: the lead alone", "\xE0\x80\xAF", std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t pos = 0;
+    EXPECT_EQ(DecodeUtf8Sequence(c.bytes, &pos), c.code_point);
+    EXPECT_EQ(pos, c.next);
   }
 }
 
