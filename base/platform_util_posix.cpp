@@ -1,15 +1,10 @@
-// The native half of the platform helpers: the data folder from the
-// environment, directory creation, and UTF-8 conversion to and from wide
-// strings that hold one code point per element (wchar_t has 32 bits here).
-// The conversions, over the one UTF-8 decoder (base/utf8.h), keep the
+// The native half of the platform helpers: UTF-8 conversion to and from
+// wide strings that hold one code point per element (wchar_t has 32 bits
+// here), over the one UTF-8 decoder (base/utf8.h). The conversions keep the
 // Windows build's policies: the lossy forms put U+FFFD in place of each bad
 // sequence, the strict form refuses.
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "base/platform_util.h"
@@ -19,30 +14,6 @@ namespace firebase {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void SetError(std::string* out_error, const std::string& message) {
-  if (out_error != nullptr) *out_error = message;
-}
-
-// A non-empty environment variable, or null.
-const char* Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
-// The folder that stands in for the local application-data folder:
-// QUILLET_DATA_DIR (tests point it at a folder of their own), else the XDG
-// data folder ($XDG_DATA_HOME when absolute, else $HOME/.local/share).
-// Empty when none can be told.
-std::string DataFolder() {
-  if (const char* folder = Variable("QUILLET_DATA_DIR")) return folder;
-  const char* xdg = Variable("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return xdg;
-  if (const char* home = Variable("HOME")) {
-    return std::string(home) + "/.local/share";
-  }
-  return std::string();
-}
 
 void AppendUtf8(char32_t code_point, std::string* out) {
   if (code_point < 0x80) {
@@ -62,63 +33,7 @@ void AppendUtf8(char32_t code_point, std::string* out) {
   }
 }
 
-// Creates every missing level of the absolute or relative folder `path`.
-bool MakeDirectories(const std::wstring& path, std::string* out_error) {
-  for (size_t slash = path.find(L'/', 1); slash != std::wstring::npos;
-       slash = path.find(L'/', slash + 1)) {
-    if (path[slash - 1] == L'/') continue;
-    if (!MakeDirectory(path.substr(0, slash), out_error)) return false;
-  }
-  return MakeDirectory(path, out_error);
-}
-
 }  // namespace
-
-std::string AppDataDir(const char* app_name, std::string* out_error) {
-  if (app_name == nullptr || app_name[0] == '\0') {
-    SetError(out_error, "AppDataDir failed: no app_name provided");
-    return std::string();
-  }
-  const std::string name(app_name);
-  if (name.find('\\') != std::string::npos) {
-    SetError(out_error,
-             "AppDataDir failed: app_name should not contain backward slashes");
-    return std::string();
-  }
-
-  const std::string folder = DataFolder();
-  if (folder.empty()) {
-    SetError(out_error,
-             "Failed to find the local application data directory (neither "
-             "QUILLET_DATA_DIR, XDG_DATA_HOME nor HOME is set)");
-    return std::string();
-  }
-  std::wstring path = Utf8ToNative(folder);
-  // Unlike the Windows folder, the XDG data folder need not exist yet.
-  if (!MakeDirectories(path, out_error)) return std::string();
-
-  for (const std::string& piece : SplitString(name, '/')) {
-    path += L"/";
-    path += Utf8ToNative(piece);
-    if (!MakeDirectory(path, out_error)) return std::string();
-  }
-  return NativeToUtf8(path, out_error);
-}
-
-bool MakeDirectory(const std::wstring& path, std::string* out_error) {
-  const std::string path_utf8 = NativeToUtf8(path);
-  if (!path_utf8.empty() && mkdir(path_utf8.c_str(), 0777) == 0) return true;
-  const char* detail = "";
-  if (!path_utf8.empty() && errno == EEXIST) {
-    struct stat status;
-    if (stat(path_utf8.c_str(), &status) == 0) {
-      if (S_ISDIR(status.st_mode)) return true;
-      detail = ": non-directory already exists";
-    }
-  }
-  SetError(out_error, "Could not create directory " + path_utf8 + detail);
-  return false;
-}
 
 std::wstring Utf8ToNative(const std::string& input) {
   std::wstring output;

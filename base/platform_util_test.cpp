@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_util.h"
 #include "base/testing/files.h"
 
 namespace firebase {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 
 #include "base/platform_util.h"
 #include "base/posix/unique_fd.h"
@@ -64,21 +63,6 @@ std::filesystem::path ExecutableDirectory() {
   return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
 }
 
-std::filesystem::path LocalAppDataPath() {
-  // The same choice as AppDataDir's (base/platform_util_posix.cpp).
-  auto variable = [](const char* name) -> const char* {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0' ? value : nullptr;
-  };
-  if (const char* folder = variable("QUILLET_DATA_DIR")) return folder;
-  const char* xdg = variable("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return xdg;
-  if (const char* home = variable("HOME")) {
-    return std::filesystem::path(home) / ".local" / "share";
-  }
-  return std::filesystem::path();
-}
-
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   quillet::posix::UniqueFd file(
       open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -94,26 +78,6 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return file.Close() && written_all;
-}
-
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  const quillet::posix::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return std::nullopt;
-  std::optional<std::string> bytes = std::string();
-  struct stat status;
-  // A folder opens here, unlike on Windows; it is no file to read.
-  if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
-    bytes.reset();
-  }
-  char chunk[65536];
-  while (bytes) {
-    const ssize_t read_count = read(file.get(), chunk, sizeof(chunk));
-    if (read_count < 0 && errno == EINTR) continue;
-    if (read_count < 0) bytes.reset();
-    if (read_count <= 0) break;
-    bytes->append(chunk, static_cast<size_t>(read_count));
-  }
-  return bytes;
 }
 
 bool PathExists(const std::filesystem::path& path) {
