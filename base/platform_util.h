@@ -43,7 +43,10 @@ std::wstring Utf8ToNative(const std::string& input);
 std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input);
 
 // UTF-16 (`length` units at `input`) to UTF-8; unpaired surrogates are
-// substituted. Empty for empty input or on failure.
+// substituted. Empty for empty input or on failure. On Windows the error
+// text is "NativeToUtf8 failed with code " and the last-error code when the
+// system cannot tell the length, or "NativeToUtf8 failed: WideCharToMultiByte
+// returned " and its count when the conversion disagrees with that length.
 std::string NativeToUtf8(const wchar_t* input, size_t length,
                          std::string* out_error = nullptr);
 inline std::string NativeToUtf8(const std::wstring& input,
@@ -54,6 +57,26 @@ inline std::string NativeToUtf8(const std::wstring& input,
 // The non-empty runs of characters between `delimiter`s, in order: leading,
 // trailing and repeated delimiters give no empty pieces.
 std::vector<std::string> SplitString(const std::string& input, char delimiter);
+
+#if defined(_WIN32)
+namespace internal {
+
+// WideCharToMultiByte's parameters, as NativeToUtf8 calls it.
+using WideToMultiByteFunction = int (*)(unsigned int code_page,
+                                        unsigned long flags,
+                                        const wchar_t* input, int input_length,
+                                        char* output, int output_size,
+                                        const char* default_char,
+                                        int* used_default);
+// For tests: makes NativeToUtf8 call `function` instead of the system, so
+// that its two calls can be made to disagree, which the system never does
+// on demand; null puts the system back. Returns the previous function (null
+// for the system's). Only while no other thread converts.
+WideToMultiByteFunction SetWideToMultiByteForTesting(
+    WideToMultiByteFunction function);
+
+}  // namespace internal
+#endif
 
 }  // namespace firebase
 
