@@ -9,7 +9,7 @@
 // JSON in the format that the Firebase console issues for Android apps, at
 // most 512000 bytes, read against the schema in app/google_services.h.
 //
-// Failures are logged (app/log.h) and come back as a null or false result;
+// Failures are logged (base/log.h) and come back as a null or false result;
 // nothing throws. No state is shared: any thread may call these functions,
 // as long as no other thread uses the record passed in during the call.
 #ifndef QUILLET_APP_APP_OPTIONS_H_
@@ -69,10 +69,11 @@ std::string DefaultConfigFileNames();
 // Empty when none is missing.
 std::string MissingRequiredOptions(const AppOptions& options);
 
-// Reads the configuration file at `path_utf8` (opened for shared reading)
-// and runs AppOptions::LoadFromJsonConfig on its text with `options`.
-// Returns false without logging when the file cannot be opened or read or
-// is larger than kMaxConfigFileBytes; otherwise whether the text loaded.
+// Reads the configuration file at `path_utf8` whole (app/config_file.h,
+// shared with other readers and writers) and runs
+// AppOptions::LoadFromJsonConfig on its text with `options`. Returns false
+// without logging when the file cannot be opened or read or is larger than
+// kMaxConfigFileBytes; otherwise whether the text loaded.
 bool LoadOptionsFromFile(const char* path_utf8, AppOptions* options);
 
 }  // namespace firebase

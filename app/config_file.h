@@ -1,10 +1,9 @@
 // Reading a configuration file whole, by UTF-8 path.
 //
-// Internal to the app core. The platform half (config_file_windows.cpp)
-// converts the path to UTF-16 and opens the file with sharing allowed, so
-// other readers and writers are not locked out while it is read; the native
-// build's (config_file_posix.cpp) opens it by its UTF-8 path. Any thread may
-// call it.
+// Internal to the app core, and portable: the file is read through the
+// file unit (base/file_util.h), which opens it for binary reading with
+// sharing allowed, so other readers and writers are not locked out while it
+// is read (the C runtime's _SH_DENYNO). Any thread may call it.
 #ifndef QUILLET_APP_CONFIG_FILE_H_
 #define QUILLET_APP_CONFIG_FILE_H_
 

@@ -1,6 +1,43 @@
+// The portable part of the platform helpers: the data folder's rule and the
+// splitting of folder names. The text conversions are per platform
+// (platform_util_windows.cpp, platform_util_posix.cpp); the local data
+// folder and the folders come from the file unit (base/file_util.h).
 #include "base/platform_util.h"
 
+#include "base/file_util.h"
+
 namespace firebase {
+namespace {
+
+void SetError(std::string* out_error, const std::string& message) {
+  if (out_error != nullptr) *out_error = message;
+}
+
+}  // namespace
+
+std::string AppDataDir(const char* app_name, std::string* out_error) {
+  if (app_name == nullptr || app_name[0] == '\0') {
+    SetError(out_error, "AppDataDir failed: no app_name provided");
+    return std::string();
+  }
+  const std::string name(app_name);
+  if (name.find('\\') != std::string::npos) {
+    SetError(out_error,
+             "AppDataDir failed: app_name should not contain backward slashes");
+    return std::string();
+  }
+
+  // An empty folder without an error text is no failure to report.
+  std::wstring path = LocalAppDataFolder(out_error);
+  if (path.empty()) return std::string();
+
+  for (const std::string& piece : SplitString(name, '/')) {
+    path += L"/";
+    path += Utf8ToNative(piece);
+    if (!MakeDirectory(path, out_error)) return std::string();
+  }
+  return NativeToUtf8(path, out_error);
+}
 
 std::vector<std::string> SplitString(const std::string& input, char delimiter) {
   std::vector<std::string> pieces;

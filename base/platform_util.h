@@ -1,14 +1,14 @@
 // Folder and string helpers of the heartbeat subsystem.
 //
-// AppDataDir finds the user's local application-data folder through the
-// Windows shell and creates a folder below it; MakeDirectory creates one
-// folder level; Utf8ToNative, Utf8ToNativeStrict and NativeToUtf8 convert
-// between the UTF-8 text used everywhere in the app core and the UTF-16 text
-// of the Windows wide calls (on Windows through base/win/utf16, whose policy
-// each name carries). The native build (platform_util_posix.cpp) takes the
-// data folder from QUILLET_DATA_DIR, else the XDG data folder, and its wide
-// strings hold one code point per element; the policies are the same. All
-// are stateless and may run on any thread.
+// AppDataDir finds the user's local application-data folder and creates a
+// folder below it, through the file unit (base/file_util.h: the local data
+// folder, MakeDirectory); its checks and joining are portable
+// (platform_util.cpp). Utf8ToNative, Utf8ToNativeStrict and NativeToUtf8
+// convert between the UTF-8 text used everywhere in the app core and the
+// UTF-16 text of the Windows wide calls (platform_util_windows.cpp, through
+// the system's conversion). The native build's wide strings hold one code
+// point per element (platform_util_posix.cpp, over base/utf8.h's decoder);
+// the policies are the same. All are stateless and may run on any thread.
 //
 // Failures give an empty (or false) result. Where a function takes an error
 // text (optional, may be null) it writes one message there on failure and
@@ -32,10 +32,6 @@ namespace firebase {
 // level stay.
 std::string AppDataDir(const char* app_name, std::string* out_error = nullptr);
 
-// Creates the folder `path` (UTF-16). True when a folder of that name exists
-// afterwards, also when it existed before.
-bool MakeDirectory(const std::wstring& path, std::string* out_error = nullptr);
-
 // UTF-8 to UTF-16. Bytes that are not valid UTF-8 are substituted by the
 // system, not refused. Empty for empty input or when the system cannot
 // convert at all.
@@ -47,7 +43,10 @@ std::wstring Utf8ToNative(const std::string& input);
 std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input);
 
 // UTF-16 (`length` units at `input`) to UTF-8; unpaired surrogates are
-// substituted. Empty for empty input or on failure.
+// substituted. Empty for empty input or on failure. On Windows the error
+// text is "NativeToUtf8 failed with code " and the last-error code when the
+// system cannot tell the length, or "NativeToUtf8 failed: WideCharToMultiByte
+// returned " and its count when the conversion disagrees with that length.
 std::string NativeToUtf8(const wchar_t* input, size_t length,
                          std::string* out_error = nullptr);
 inline std::string NativeToUtf8(const std::wstring& input,
@@ -58,6 +57,26 @@ inline std::string NativeToUtf8(const std::wstring& input,
 // The non-empty runs of characters between `delimiter`s, in order: leading,
 // trailing and repeated delimiters give no empty pieces.
 std::vector<std::string> SplitString(const std::string& input, char delimiter);
+
+#if defined(_WIN32)
+namespace internal {
+
+// WideCharToMultiByte's parameters, as NativeToUtf8 calls it.
+using WideToMultiByteFunction = int (*)(unsigned int code_page,
+                                        unsigned long flags,
+                                        const wchar_t* input, int input_length,
+                                        char* output, int output_size,
+                                        const char* default_char,
+                                        int* used_default);
+// For tests: makes NativeToUtf8 call `function` instead of the system, so
+// that its two calls can be made to disagree, which the system never does
+// on demand; null puts the system back. Returns the previous function (null
+// for the system's). Only while no other thread converts.
+WideToMultiByteFunction SetWideToMultiByteForTesting(
+    WideToMultiByteFunction function);
+
+}  // namespace internal
+#endif
 
 }  // namespace firebase
 

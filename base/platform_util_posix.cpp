@@ -1,88 +1,19 @@
-// The native half of the platform helpers: the data folder from the
-// environment, directory creation, and UTF-8 conversion to and from wide
-// strings that hold one code point per element (wchar_t has 32 bits here).
-// The conversions keep the Windows build's policies: the lossy forms put
-// U+FFFD in place of each bad sequence, the strict form refuses.
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <cerrno>
+// The native half of the platform helpers: UTF-8 conversion to and from
+// wide strings that hold one code point per element (wchar_t has 32 bits
+// here), over the one UTF-8 decoder (base/utf8.h). The conversions keep the
+// Windows build's policies: the lossy forms put U+FFFD in place of each bad
+// sequence, the strict form refuses.
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/platform_util.h"
+#include "base/utf8.h"
 
 namespace firebase {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void SetError(std::string* out_error, const std::string& message) {
-  if (out_error != nullptr) *out_error = message;
-}
-
-// A non-empty environment variable, or null.
-const char* Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
-// The folder that stands in for the local application-data folder:
-// QUILLET_DATA_DIR (tests point it at a folder of their own), else the XDG
-// data folder ($XDG_DATA_HOME when absolute, else $HOME/.local/share).
-// Empty when none can be told.
-std::string DataFolder() {
-  if (const char* folder = Variable("QUILLET_DATA_DIR")) return folder;
-  const char* xdg = Variable("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return xdg;
-  if (const char* home = Variable("HOME")) {
-    return std::string(home) + "/.local/share";
-  }
-  return std::string();
-}
-
-// Decodes the sequence at `*pos` and moves past it, or, for a bad one, past
-// its longest start that a valid sequence could have (at least one byte),
-// so that each bad sequence counts once. Returns the code point, or -1.
-int32_t DecodeOne(std::string_view text, size_t* pos) {
-  const unsigned char lead = static_cast<unsigned char>(text[*pos]);
-  ++*pos;
-  if (lead < 0x80) return lead;
-  int continuation_count = 0;
-  int32_t code_point = 0;
-  // The range of the first continuation byte excludes overlong forms,
-  // surrogates and code points above U+10FFFF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuation_count = 1;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuation_count = 2;
-    code_point = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuation_count = 3;
-    code_point = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int i = 0; i < continuation_count; ++i) {
-    if (*pos >= text.size()) return -1;
-    const unsigned char byte = static_cast<unsigned char>(text[*pos]);
-    if (byte < low || byte > high) return -1;
-    code_point = (code_point << 6) | (byte & 0x3F);
-    ++*pos;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return code_point;
-}
 
 void AppendUtf8(char32_t code_point, std::string* out) {
   if (code_point < 0x80) {
@@ -102,71 +33,14 @@ void AppendUtf8(char32_t code_point, std::string* out) {
   }
 }
 
-// Creates every missing level of the absolute or relative folder `path`.
-bool MakeDirectories(const std::wstring& path, std::string* out_error) {
-  for (size_t slash = path.find(L'/', 1); slash != std::wstring::npos;
-       slash = path.find(L'/', slash + 1)) {
-    if (path[slash - 1] == L'/') continue;
-    if (!MakeDirectory(path.substr(0, slash), out_error)) return false;
-  }
-  return MakeDirectory(path, out_error);
-}
-
 }  // namespace
-
-std::string AppDataDir(const char* app_name, std::string* out_error) {
-  if (app_name == nullptr || app_name[0] == '\0') {
-    SetError(out_error, "AppDataDir failed: no app_name provided");
-    return std::string();
-  }
-  const std::string name(app_name);
-  if (name.find('\\') != std::string::npos) {
-    SetError(out_error,
-             "AppDataDir failed: app_name should not contain backward slashes");
-    return std::string();
-  }
-
-  const std::string folder = DataFolder();
-  if (folder.empty()) {
-    SetError(out_error,
-             "Failed to find the local application data directory (neither "
-             "QUILLET_DATA_DIR, XDG_DATA_HOME nor HOME is set)");
-    return std::string();
-  }
-  std::wstring path = Utf8ToNative(folder);
-  // Unlike the Windows folder, the XDG data folder need not exist yet.
-  if (!MakeDirectories(path, out_error)) return std::string();
-
-  for (const std::string& piece : SplitString(name, '/')) {
-    path += L"/";
-    path += Utf8ToNative(piece);
-    if (!MakeDirectory(path, out_error)) return std::string();
-  }
-  return NativeToUtf8(path, out_error);
-}
-
-bool MakeDirectory(const std::wstring& path, std::string* out_error) {
-  const std::string path_utf8 = NativeToUtf8(path);
-  if (!path_utf8.empty() && mkdir(path_utf8.c_str(), 0777) == 0) return true;
-  const char* detail = "";
-  if (!path_utf8.empty() && errno == EEXIST) {
-    struct stat status;
-    if (stat(path_utf8.c_str(), &status) == 0) {
-      if (S_ISDIR(status.st_mode)) return true;
-      detail = ": non-directory already exists";
-    }
-  }
-  SetError(out_error, "Could not create directory " + path_utf8 + detail);
-  return false;
-}
 
 std::wstring Utf8ToNative(const std::string& input) {
   std::wstring output;
   output.reserve(input.size());
   for (size_t pos = 0; pos < input.size();) {
-    const int32_t code_point = DecodeOne(input, &pos);
-    output.push_back(
-        static_cast<wchar_t>(code_point < 0 ? kReplacement : code_point));
+    output.push_back(static_cast<wchar_t>(
+        DecodeUtf8Sequence(input, &pos).value_or(kReplacement)));
   }
   return output;
 }
@@ -175,9 +49,9 @@ std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input) {
   std::wstring output;
   output.reserve(input.size());
   for (size_t pos = 0; pos < input.size();) {
-    const int32_t code_point = DecodeOne(input, &pos);
-    if (code_point < 0) return std::nullopt;
-    output.push_back(static_cast<wchar_t>(code_point));
+    const std::optional<char32_t> code_point = DecodeUtf8Sequence(input, &pos);
+    if (!code_point) return std::nullopt;
+    output.push_back(static_cast<wchar_t>(*code_point));
   }
   return output;
 }

@@ -2,12 +2,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/file_util.h"
 #include "base/testing/files.h"
 
 namespace firebase {
@@ -201,6 +205,71 @@ TEST(Utf8Conversion, StrictTakesEveryScalarValueAndRefusesEverythingElse) {
   }
   EXPECT_EQ(Utf8ToNativeStrict(""), std::wstring());
 }
+
+#if defined(_WIN32)
+// The system's conversion never disagrees with itself on demand, so these
+// script the two calls that NativeToUtf8 makes: the length query (no
+// buffer) and the conversion into a buffer of that length.
+struct ScriptedConversion {
+  const char* name;
+  int length;            // the query's answer
+  unsigned long error;   // its last-error code when it fails
+  int count;             // the conversion's answer
+  bool overwrite_terminator;  // writes one byte past the length it was given
+  const char* expected_error;
+};
+const ScriptedConversion* g_script = nullptr;
+
+int ScriptedWideToMultiByte(unsigned int, unsigned long, const wchar_t*, int,
+                            char* output, int output_size, const char*, int*) {
+  if (output == nullptr) {
+    if (g_script->length <= 0) ::SetLastError(g_script->error);
+    return g_script->length;
+  }
+  for (int i = 0; i < output_size; ++i) output[i] = 'a';
+  if (g_script->overwrite_terminator) output[output_size] = 'a';
+  return g_script->count;
+}
+
+TEST(Utf8Conversion, NativeToUtf8ReportsWhichSystemCallFailed) {
+  const ScriptedConversion cases[] = {
+      {"length query fails", 0, ERROR_NO_UNICODE_TRANSLATION, 3, false,
+       "NativeToUtf8 failed with code 1113"},
+      {"length query negative", -1, ERROR_INVALID_PARAMETER, 3, false,
+       "NativeToUtf8 failed with code 87"},
+      {"conversion returns 0", 3, 0, 0, false,
+       "NativeToUtf8 failed: WideCharToMultiByte returned 0"},
+      {"conversion returns a negative count", 3, 0, -5, false,
+       "NativeToUtf8 failed: WideCharToMultiByte returned -5"},
+      {"conversion claims more than the length", 3, 0, 4, false,
+       "NativeToUtf8 failed: WideCharToMultiByte returned 4"},
+      {"conversion overwrites the terminator", 3, 0, 3, true,
+       "NativeToUtf8 failed: WideCharToMultiByte returned 3"},
+      {"conversion agrees", 3, 0, 3, false, nullptr},
+      {"conversion gives fewer bytes", 3, 0, 2, false, nullptr},
+  };
+  for (const ScriptedConversion& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_script = &c;
+    EXPECT_EQ(internal::SetWideToMultiByteForTesting(&ScriptedWideToMultiByte),
+              nullptr);
+    std::string error = kUntouched;
+    const std::string output = NativeToUtf8(std::wstring(L"abc"), &error);
+    EXPECT_EQ(internal::SetWideToMultiByteForTesting(nullptr),
+              &ScriptedWideToMultiByte);
+    if (c.expected_error != nullptr) {
+      EXPECT_EQ(output, "");
+      EXPECT_EQ(error, c.expected_error);
+    } else {
+      EXPECT_EQ(output, std::string(static_cast<size_t>(c.count), 'a'));
+      EXPECT_EQ(error, kUntouched);
+    }
+  }
+  g_script = nullptr;
+  // The system's conversion is back.
+  EXPECT_EQ(NativeToUtf8(std::wstring(L"caf\u00E9")), "caf\xC3\xA9");
+}
+#endif
 
 TEST(SplitString, KeepsOnlyNonEmptyPieces) {
   EXPECT_THAT(SplitString("a/b", '/'), ElementsAre("a", "b"));

@@ -1,14 +1,12 @@
-// The Windows half of the platform helpers: the shell's known folder,
-// directory creation, and the text conversions over base/win/utf16.
+// The Windows half of the platform helpers: the text conversions, over the
+// system's (base/win/utf16 for UTF-8 to UTF-16).
 #include <windows.h>
-// The shell headers need windows.h first.
-#include <knownfolders.h>
-#include <shlobj.h>
 
+#include <atomic>
+#include <climits>
 #include <string>
 
 #include "base/platform_util.h"
-#include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 
 namespace firebase {
@@ -18,60 +16,30 @@ void SetError(std::string* out_error, const std::string& message) {
   if (out_error != nullptr) *out_error = message;
 }
 
+int SystemWideToMultiByte(unsigned int code_page, unsigned long flags,
+                          const wchar_t* input, int input_length, char* output,
+                          int output_size, const char* default_char,
+                          int* used_default) {
+  return ::WideCharToMultiByte(code_page, flags, input, input_length, output,
+                               output_size, default_char, used_default);
+}
+
+// What NativeToUtf8 calls; only tests put another function here.
+std::atomic<internal::WideToMultiByteFunction> g_wide_to_multi_byte{
+    &SystemWideToMultiByte};
+
 }  // namespace
 
-std::string AppDataDir(const char* app_name, std::string* out_error) {
-  if (app_name == nullptr || app_name[0] == '\0') {
-    SetError(out_error, "AppDataDir failed: no app_name provided");
-    return std::string();
-  }
-  const std::string name(app_name);
-  if (name.find('\\') != std::string::npos) {
-    SetError(out_error,
-             "AppDataDir failed: app_name should not contain backward slashes");
-    return std::string();
-  }
+namespace internal {
 
-  std::wstring path;
-  {
-    // The buffer is freed whether or not the call succeeded.
-    quillet::win::UniqueCoTaskMemBuffer<PWSTR> shell_path;
-    const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0,
-                                                nullptr, shell_path.put());
-    if (FAILED(result)) {
-      SetError(out_error,
-               "Failed to find the local application data directory (error "
-               "code: " +
-                   std::to_string(static_cast<long>(result)) + ")");
-      return std::string();
-    }
-    if (shell_path) path = shell_path.get();
-  }
-  if (path.empty()) return std::string();
-
-  for (const std::string& piece : SplitString(name, '/')) {
-    path += L"/";
-    path += Utf8ToNative(piece);
-    if (!MakeDirectory(path, out_error)) return std::string();
-  }
-  return NativeToUtf8(path, out_error);
+WideToMultiByteFunction SetWideToMultiByteForTesting(
+    WideToMultiByteFunction function) {
+  const WideToMultiByteFunction previous = g_wide_to_multi_byte.exchange(
+      function != nullptr ? function : &SystemWideToMultiByte);
+  return previous == &SystemWideToMultiByte ? nullptr : previous;
 }
 
-bool MakeDirectory(const std::wstring& path, std::string* out_error) {
-  if (CreateDirectoryW(path.c_str(), nullptr)) return true;
-  const DWORD error = GetLastError();
-  const char* detail = "";
-  if (error == ERROR_ALREADY_EXISTS) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-      detail = ": non-directory already exists";
-    }
-  }
-  SetError(out_error,
-           "Could not create directory " + NativeToUtf8(path) + detail);
-  return false;
-}
+}  // namespace internal
 
 std::wstring Utf8ToNative(const std::string& input) {
   return quillet::win::Utf8ToUtf16Lossy(input);
@@ -84,14 +52,33 @@ std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input) {
 std::string NativeToUtf8(const wchar_t* input, size_t length,
                          std::string* out_error) {
   if (input == nullptr || length == 0) return std::string();
-  std::string output =
-      quillet::win::Utf16ToUtf8Lossy(std::wstring_view(input, length));
-  // Lossy conversion of non-empty input fails only for input over INT_MAX
-  // units or a system failure; the last-error code says which.
-  if (output.empty()) {
+  const internal::WideToMultiByteFunction convert = g_wide_to_multi_byte;
+  // Flags 0 and no default character: what cannot be converted is
+  // substituted, so in practice only input over INT_MAX units or a system
+  // failure ends here.
+  int size = 0;
+  if (length > static_cast<size_t>(INT_MAX)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+  } else {
+    size = convert(CP_UTF8, 0, input, static_cast<int>(length), nullptr, 0,
+                   nullptr, nullptr);
+  }
+  if (size <= 0) {
     SetError(out_error,
              "NativeToUtf8 failed with code " + std::to_string(GetLastError()));
+    return std::string();
   }
+  // One byte more than asked for, which must stay 0: a conversion that
+  // writes past the length it was given is caught, not trusted.
+  std::string output(static_cast<size_t>(size) + 1, '\0');
+  const int count = convert(CP_UTF8, 0, input, static_cast<int>(length),
+                            &output[0], size, nullptr, nullptr);
+  if (count <= 0 || count > size || output[static_cast<size_t>(size)] != '\0') {
+    SetError(out_error, "NativeToUtf8 failed: WideCharToMultiByte returned " +
+                            std::to_string(count));
+    return std::string();
+  }
+  output.resize(static_cast<size_t>(count));
   return output;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace firebase {
 namespace {
@@ -68,6 +70,63 @@ TEST(IsValidUtf8, EveryPrefixOfAMultiByteSequenceIsRefused) {
       EXPECT_FALSE(IsValidUtf8("x" + sequence.substr(0, length) + "y"));
     }
     EXPECT_TRUE(IsValidUtf8("x" + sequence + "y"));
+  }
+}
+
+// Text is judged on its own bytes only: a slice of a longer buffer that
+// ends inside a multi-byte sequence is cut there, even though the bytes
+// right after it would complete the sequence.
+TEST(IsValidUtf8, ASliceIsJudgedOnItsOwnBytes) {
+  const struct {
+    const char* name;
+    std::string buffer;
+    size_t slice_length;
+  } cases[] = {
+      {"two-byte lead last", "a\xC3\xA9", 2},
+      {"three-byte sequence cut after one", "\xE4\xB8\xAD", 1},
+      {"three-byte sequence cut after two", "\xE4\xB8\xAD", 2},
+      {"four-byte sequence cut after three", "x\xF0\x9F\x98\x80", 4},
+      {"cut after valid text", "caf\xC3\xA9 \xE6\x97\xA5", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(IsValidUtf8(c.buffer));
+    const std::string_view slice(c.buffer.data(), c.slice_length);
+    EXPECT_FALSE(IsValidUtf8(slice));
+    // The decoder stops at the slice's end, whatever lies behind it.
+    size_t pos = c.slice_length - 1;
+    while (pos > 0 && (static_cast<unsigned char>(c.buffer[pos]) & 0xC0) == 0x80) {
+      --pos;
+    }
+    EXPECT_EQ(DecodeUtf8Sequence(slice, &pos), std::nullopt);
+    EXPECT_LE(pos, slice.size());
+  }
+}
+
+TEST(DecodeUtf8Sequence, GivesTheCodePointAndSkipsEachBadSequenceOnce) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<char32_t> code_point;
+    size_t next;  // where decoding goes on
+  } cases[] = {
+      {"ASCII", "A!", U'A', 1},
+      {"two bytes", "\xC3\xA9!", U'\u00E9', 2},
+      {"three bytes", "\xE6\x97\xA5!", U'\u65E5', 3},
+      {"four bytes", "\xF0\x9F\x98\x80!", U'\U0001F600', 4},
+      {"stray continuation: one byte", "\x80\x80", std::nullopt, 1},
+      {"unused lead: one byte", "\xFF\xC3\xA9", std::nullopt, 1},
+      // The valid start of a sequence goes as one, up to the bad byte.
+      {"cut after two of three", "\xE6\x97!", std::nullopt, 2},
+      {"cut after three of four", "\xF0\x9F\x98!", std::nullopt, 3},
+      {"surrogate: the lead alone", "\xED\xA0\x80", std::nullopt, 1},
+      {"overlong: the lead alone", "\xE0\x80\xAF", std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t pos = 0;
+    EXPECT_EQ(DecodeUtf8Sequence(c.bytes, &pos), c.code_point);
+    EXPECT_EQ(pos, c.next);
   }
 }
 

@@ -24,8 +24,9 @@ function(quillet_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(NOT WIN32)
-    # The local application-data folder of a native test (AppDataDir) is a
-    # folder of its own in the build tree, never the user's.
+    # The local application-data folder of a native test (LocalAppDataFolder
+    # in base/file_util_posix.cpp, under AppDataDir) is a folder of its own
+    # in the build tree, never the user's.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       QUILLET_DATA_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}-data)
   endif()

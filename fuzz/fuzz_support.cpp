@@ -18,6 +18,8 @@ namespace {
 
 // Set once by PrepareFuzzProcess; never freed, the process ends with it.
 std::string* g_folder = nullptr;
+// Standard error, or its duplicate from PrepareFuzzProcess: open until the
+// process ends, as Fail may need it at any moment.
 int g_report_fd = 2;
 
 void RemoveFolder() {
@@ -75,14 +77,15 @@ std::string WorkFolder() { return *g_folder + "/work"; }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory()
     : previous_fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (previous_fd_ < 0 || chdir(WorkFolder().c_str()) != 0) {
+  if (!previous_fd_ || chdir(WorkFolder().c_str()) != 0) {
     Fail("cannot enter the work folder");
   }
 }
 
 ScopedWorkingDirectory::~ScopedWorkingDirectory() {
-  if (fchdir(previous_fd_) != 0) Fail("cannot return to the working directory");
-  close(previous_fd_);
+  if (fchdir(previous_fd_.get()) != 0) {
+    Fail("cannot return to the working directory");
+  }
 }
 
 void Fail(const std::string& what) {

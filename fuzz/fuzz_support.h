@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "base/posix/unique_fd.h"
+
 namespace quillet_fuzz {
 
 // Creates the process's temporary folder ("quillet-fuzz-XXXXXX" under
@@ -45,7 +47,7 @@ class ScopedWorkingDirectory {
   ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
 
  private:
-  int previous_fd_;
+  quillet::posix::UniqueFd previous_fd_;  // the previous working directory
 };
 
 // Writes "quillet fuzz oracle failed: <what>" to the duplicate of standard

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "base/file_util.h"
 #include "base/log.h"
 #include "base/logger.h"
+#include "base/platform_util.h"
 #include "fuzz/fuzz_support.h"
 #include "heartbeat/heartbeat_storage.h"
 
@@ -39,16 +40,14 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   return std::fclose(file) == 0 && written;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) Fail("cannot open " + path);
-  uint8_t buffer[4096];
-  size_t read;
-  while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + read);
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  if (firebase::ReadWholeFile(firebase::Utf8ToNative(path),
+                              HeartbeatStorage::kMaxFileSize,
+                              firebase::FileSharing::kReadWriteDelete,
+                              &bytes) != firebase::ReadFileStatus::kOk) {
+    Fail("cannot read " + path);
   }
-  std::fclose(file);
   return bytes;
 }
 
@@ -83,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (!g_storage->Write(record)) Fail("Write of a record read failed");
-  const std::vector<uint8_t> written = ReadFile(*g_file_path);
+  const std::string written = ReadFile(*g_file_path);
   const StoredHeartbeats again = ReadRecord();
   if (!(again == record)) Fail("a written record reads back different");
   if (!g_storage->Write(again)) Fail("Write of a record read back failed");

@@ -1,9 +1,7 @@
-// The platform-independent part of the heartbeat file access: the name of
-// the temporary file, which every platform's back end must agree on.
+#include "heartbeat/heartbeat_file.h"
+
 #include <iterator>
 #include <string>
-
-#include "heartbeat/heartbeat_file.h"
 
 namespace firebase {
 namespace heartbeat {

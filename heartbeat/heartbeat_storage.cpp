@@ -4,8 +4,10 @@
 #include <regex>
 #include <utility>
 
+#include "base/file_util.h"
 #include "base/platform_util.h"
 #include "flatbuffers/flatbuffers.h"
+#include "heartbeat/heartbeat_file.h"
 #include "heartbeat/heartbeat_file_generated.h"
 
 namespace firebase {
@@ -49,8 +51,8 @@ HeartbeatStorage::HeartbeatStorage(const std::string& app_key,
     : HeartbeatStorage(MakeFilePath(app_key, folder_utf8, logger), logger) {}
 
 HeartbeatStorage::HeartbeatStorage(std::wstring path, const Logger& logger)
-    : path_(std::move(path)), logger_(logger), writer_(&internal::WriteToFile) {
-  if (!internal::TouchFile(path_)) {
+    : path_(std::move(path)), logger_(logger), writer_(&WriteToFile) {
+  if (!TouchFile(path_)) {
     logger_.LogError("Unable to open '%s'.", PathForLog().c_str());
   }
 }
@@ -79,27 +81,33 @@ std::wstring HeartbeatStorage::MakeFilePath(const std::string& app_key,
 }
 
 bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {
-  std::vector<uint8_t> bytes;
-  bool complete = false;
-  switch (internal::ReadWholeFile(path_, kMaxFileSize, &bytes, &complete)) {
-    case internal::ReadFileStatus::kCannotOpen:
+  std::string bytes;
+  // Shared for deletion too, so that a reader never blocks a Write's
+  // replacement of the file.
+  const ReadFileStatus status = ReadWholeFile(
+      path_, kMaxFileSize, FileSharing::kReadWriteDelete, &bytes);
+  switch (status) {
+    case ReadFileStatus::kCannotOpen:
       logger_.LogError("Unable to open '%s' for reading.",
                        PathForLog().c_str());
       return false;
-    case internal::ReadFileStatus::kUnknownSize:
+    case ReadFileStatus::kUnknownSize:
       logger_.LogError("Failed to determine size of '%s'.",
                        PathForLog().c_str());
       return false;
-    case internal::ReadFileStatus::kTooLarge:
+    case ReadFileStatus::kTooLarge:
       logger_.LogError("'%s' is too large to read.", PathForLog().c_str());
       return false;
-    case internal::ReadFileStatus::kOk:
+    case ReadFileStatus::kOk:
+    case ReadFileStatus::kShortRead:
       break;
   }
-  // Default limits: nesting depth 64, 1,000,000 tables, aligned fields.
-  flatbuffers::Verifier verifier(bytes.data(), bytes.size());
-  if (complete && fbs::VerifyHeartbeatFileBuffer(verifier)) {
-    *heartbeats = ParseBuffer(bytes.data(), bytes.size());
+  // A short read counts as a damaged file. Default limits: nesting depth 64,
+  // 1,000,000 tables, aligned fields.
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  flatbuffers::Verifier verifier(data, bytes.size());
+  if (status == ReadFileStatus::kOk && fbs::VerifyHeartbeatFileBuffer(verifier)) {
+    *heartbeats = ParseBuffer(data, bytes.size());
   } else {
     *heartbeats = StoredHeartbeats();
   }
@@ -108,16 +116,18 @@ bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {
 
 bool HeartbeatStorage::Write(const StoredHeartbeats& heartbeats) const {
   const std::vector<uint8_t> buffer = BuildBuffer(heartbeats);
-  switch (internal::ReplaceFileContents(path_, buffer.data(), buffer.size(),
-                                        writer_)) {
-    case internal::ReplaceFileStatus::kOk:
+  const std::wstring temporary =
+      path_.empty() ? std::wstring() : internal::TemporaryPathFor(path_);
+  switch (ReplaceFileContents(path_, temporary, buffer.data(), buffer.size(),
+                              writer_)) {
+    case ReplaceFileStatus::kOk:
       return true;
-    case internal::ReplaceFileStatus::kCannotCreate:
+    case ReplaceFileStatus::kCannotCreate:
       logger_.LogError("Unable to open '%s' for writing.",
                        PathForLog().c_str());
       return false;
-    case internal::ReplaceFileStatus::kWriteFailed:
-    case internal::ReplaceFileStatus::kReplaceFailed:
+    case ReplaceFileStatus::kWriteFailed:
+    case ReplaceFileStatus::kReplaceFailed:
       logger_.LogError("Unable to write '%s'.", PathForLog().c_str());
       return false;
   }

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_util.h"
 #include "base/logger.h"
-#include "heartbeat/heartbeat_file.h"
 
 namespace firebase {
 namespace heartbeat {
@@ -90,7 +90,7 @@ class HeartbeatStorage {
 
   // For tests: the routine that writes the new file's bytes, so that a
   // write can be made to fail part-way.
-  void SetFileWriterForTesting(internal::FileWriter writer) {
+  void SetFileWriterForTesting(FileWriter writer) {
     writer_ = std::move(writer);
   }
 
@@ -109,7 +109,7 @@ class HeartbeatStorage {
 
   std::wstring path_;  // empty when no location could be determined
   const Logger& logger_;
-  internal::FileWriter writer_;
+  FileWriter writer_;
 };
 
 }  // namespace heartbeat

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/file_util.h"
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/flatc_fixtures.h"
+#include "heartbeat/heartbeat_file.h"
 #include "heartbeat/heartbeat_file_generated.h"
 #include "heartbeat/heartbeat_test_util.h"
 
@@ -476,7 +478,7 @@ TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   // As a full disk would: half of the bytes reach the file, then an error.
   storage.SetFileWriterForTesting(
       [](void* file, const uint8_t* data, size_t size) {
-        internal::WriteToFile(file, data, size / 2);
+        WriteToFile(file, data, size / 2);
         return false;
       });
   EXPECT_FALSE(storage.Write(
@@ -516,7 +518,7 @@ TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
       [&](void* file, const uint8_t* data, size_t size) {
         second_written =
             second.Write(Record("2026-03-10", {{"second/1", {"2026-03-10"}}}));
-        return internal::WriteToFile(file, data, size);
+        return WriteToFile(file, data, size);
       });
   ASSERT_TRUE(first.Write(first_record));
   EXPECT_FALSE(second_written);
@@ -538,6 +540,27 @@ TEST_F(HeartbeatStorageTest, AWriteTakesOverATemporaryFileLeftBehind) {
   StoredHeartbeats read;
   ASSERT_TRUE(storage.Read(&read));
   EXPECT_EQ(read, record);
+}
+
+// A temporary file left behind that is longer than the new record: the
+// replaced file holds the record alone, no stale tail of the old bytes.
+TEST_F(HeartbeatStorageTest, ATemporaryFileLeftBehindLeavesNoTail) {
+  HeartbeatStorage storage(key_, folder_.utf8(), logger_);
+  const StoredHeartbeats record =
+      Record("2026-03-09", {{"a/1", {"2026-03-09"}}});
+  ASSERT_TRUE(storage.Write(record));
+  const std::string record_bytes = *ReadFileBytes(File());
+
+  const std::string left_behind(4 * record_bytes.size() + 100, '\xEE');
+  ASSERT_TRUE(WriteFileBytes(TemporaryFile(), left_behind));
+  ASSERT_TRUE(storage.Write(record));
+  EXPECT_EQ(ReadFileBytes(File())->size(), record_bytes.size());
+  EXPECT_EQ(ReadFileBytes(File()), record_bytes);
+  EXPECT_FALSE(PathExists(TemporaryFile()));
+  StoredHeartbeats read;
+  ASSERT_TRUE(storage.Read(&read));
+  EXPECT_EQ(read, record);
+  EXPECT_THAT(recorder_.messages(), IsEmpty());
 }
 
 }  // namespace

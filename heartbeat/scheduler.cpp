@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "heartbeat/tick_count.h"
+#include "base/tick_count.h"
 
 namespace firebase {
 namespace scheduler {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/semaphore.h"
-#include "heartbeat/tick_count.h"
+#include "base/tick_count.h"
 
 namespace firebase {
 namespace scheduler {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/posix/unique_fd.h"
 #include "base/testing/child_scenario.h"
 
 extern char** environ;
@@ -22,6 +23,8 @@ extern char** environ;
 namespace firebase {
 namespace testing {
 namespace {
+
+using quillet::posix::UniqueFd;
 
 // How long a test waits for a child to end before it ends it and fails.
 constexpr int kProcessTimeoutMs = 60000;
@@ -50,12 +53,14 @@ ChildOutput RunChildScenario(const std::string& name) {
                  name.c_str());
     return output;
   }
+  UniqueFd read_end(pipe_ends[0]);
+  UniqueFd write_end(pipe_ends[1]);
 
   // The child's standard output is the pipe's write end; every other
   // descriptor of ours closes on exec.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
   std::string child_flag = "--child";
   std::string scenario = name;
   char* argv[] = {const_cast<char*>(executable.c_str()), &child_flag[0],
@@ -65,9 +70,8 @@ ChildOutput RunChildScenario(const std::string& name) {
       posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   // Only the child holds the write end now, so the pipe ends with it.
-  close(pipe_ends[1]);
+  write_end.reset();
   if (spawn_error != 0) {
-    close(pipe_ends[0]);
     std::fprintf(stderr, "child scenario %s: %s\n", name.c_str(),
                  std::strerror(spawn_error));
     return output;
@@ -84,7 +88,7 @@ ChildOutput RunChildScenario(const std::string& name) {
       timed_out = true;
       break;
     }
-    pollfd readable = {pipe_ends[0], POLLIN, 0};
+    pollfd readable = {read_end.get(), POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
@@ -92,12 +96,12 @@ ChildOutput RunChildScenario(const std::string& name) {
       break;
     }
     char chunk[4096];
-    const ssize_t read_count = read(pipe_ends[0], chunk, sizeof(chunk));
+    const ssize_t read_count = read(read_end.get(), chunk, sizeof(chunk));
     if (read_count < 0 && errno == EINTR) continue;
     if (read_count <= 0) break;
     output.standard_output.append(chunk, static_cast<size_t>(read_count));
   }
-  close(pipe_ends[0]);
+  read_end.reset();
   // A child that hangs is ended so that the test reports, not waits.
   if (timed_out) kill(pid, SIGKILL);
   output.exit_code = Reap(pid);

@@ -1,6 +1,13 @@
 // The platform-independent part of the test files; the rest is per platform
-// (files_windows.cpp, files_posix.cpp).
+// (files_windows.cpp, files_posix.cpp). Whole files are read, and the local
+// data folder found, through the product's file unit.
 #include "base/testing/files.h"
+
+#include <cstddef>
+#include <limits>
+
+#include "base/file_util.h"
+#include "base/platform_util.h"
 
 namespace firebase {
 namespace testing {
@@ -18,6 +25,21 @@ ScopedWorkingDirectory::~ScopedWorkingDirectory() {
 
 std::filesystem::path TestDataPath(const std::string& relative_utf8) {
   return ExecutableDirectory() / "testdata" / PathFromUtf8(relative_utf8);
+}
+
+std::filesystem::path LocalAppDataPath() {
+  return PathFromUtf8(NativeToUtf8(LocalAppDataFolder()));
+}
+
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
+  std::string bytes;
+  if (ReadWholeFile(Utf8ToNative(PathToUtf8(path)),
+                    std::numeric_limits<size_t>::max(),
+                    FileSharing::kReadWriteDelete,
+                    &bytes) != ReadFileStatus::kOk) {
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace testing

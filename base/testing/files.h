@@ -65,9 +65,10 @@ std::filesystem::path ExecutableDirectory();
 // `relative_utf8` below the "testdata" folder that the build copies beside
 // the test executable.
 std::filesystem::path TestDataPath(const std::string& relative_utf8);
-// The user's local application-data folder as the shell reports it (in the
-// native build, the folder that stands in for it: QUILLET_DATA_DIR, else the
-// XDG data folder); empty when it cannot be told.
+// The user's local application-data folder as AppDataDir finds it
+// (base/file_util.h's LocalAppDataFolder: the shell's, in the native build
+// the folder that stands in for it, QUILLET_DATA_DIR, else the XDG data
+// folder); empty when it cannot be told.
 std::filesystem::path LocalAppDataPath();
 
 // Writes `bytes` to `path`, replacing any file there; true when all of them

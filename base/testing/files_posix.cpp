@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 
 #include "base/platform_util.h"
+#include "base/posix/unique_fd.h"
 #include "base/testing/files.h"
 
 namespace firebase {
@@ -27,13 +27,12 @@ std::string SubstitutedUtf8(const std::string& text) {
 // gives them.
 std::vector<std::string> FolderEntries(const std::filesystem::path& path) {
   std::vector<std::string> names;
-  DIR* folder = opendir(path.c_str());
-  if (folder == nullptr) return names;
-  while (const dirent* entry = readdir(folder)) {
+  const quillet::posix::UniqueDir folder(opendir(path.c_str()));
+  if (!folder) return names;
+  while (const dirent* entry = readdir(folder.get())) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
-  closedir(folder);
   return names;
 }
 
@@ -64,28 +63,13 @@ std::filesystem::path ExecutableDirectory() {
   return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
 }
 
-std::filesystem::path LocalAppDataPath() {
-  // The same choice as AppDataDir's (base/platform_util_posix.cpp).
-  auto variable = [](const char* name) -> const char* {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0' ? value : nullptr;
-  };
-  if (const char* folder = variable("QUILLET_DATA_DIR")) return folder;
-  const char* xdg = variable("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return xdg;
-  if (const char* home = variable("HOME")) {
-    return std::filesystem::path(home) / ".local" / "share";
-  }
-  return std::filesystem::path();
-}
-
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-  const int file =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) return false;
+  quillet::posix::UniqueFd file(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file) return false;
   bool written_all = true;
   while (!bytes.empty()) {
-    const ssize_t written = write(file, bytes.data(), bytes.size());
+    const ssize_t written = write(file.get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       written_all = false;
@@ -93,26 +77,7 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(written));
   }
-  return close(file) == 0 && written_all;
-}
-
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return std::nullopt;
-  std::optional<std::string> bytes = std::string();
-  struct stat status;
-  // A folder opens here, unlike on Windows; it is no file to read.
-  if (fstat(file, &status) != 0 || S_ISDIR(status.st_mode)) bytes.reset();
-  char chunk[65536];
-  while (bytes) {
-    const ssize_t read_count = read(file, chunk, sizeof(chunk));
-    if (read_count < 0 && errno == EINTR) continue;
-    if (read_count < 0) bytes.reset();
-    if (read_count <= 0) break;
-    bytes->append(chunk, static_cast<size_t>(read_count));
-  }
-  close(file);
-  return bytes;
+  return file.Close() && written_all;
 }
 
 bool PathExists(const std::filesystem::path& path) {

@@ -2,9 +2,6 @@
 #include "base/testing/files.h"
 
 #include <windows.h>
-// The shell headers need windows.h first.
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +14,6 @@
 namespace firebase {
 namespace testing {
 
-using quillet::win::UniqueCoTaskMemBuffer;
 using quillet::win::UniqueFileHandle;
 using quillet::win::UniqueFindHandle;
 
@@ -64,16 +60,6 @@ std::filesystem::path ExecutableDirectory() {
   return std::filesystem::path(quillet::win::ExecutableFolder());
 }
 
-std::filesystem::path LocalAppDataPath() {
-  UniqueCoTaskMemBuffer<PWSTR> folder;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr,
-                                  folder.put())) ||
-      !folder) {
-    return std::filesystem::path();
-  }
-  return std::filesystem::path(folder.get());
-}
-
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -90,24 +76,6 @@ bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return true;
-}
-
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-  UniqueFileHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file.get(), chunk, sizeof(chunk), &read, nullptr)) {
-      return std::nullopt;
-    }
-    if (read == 0) return bytes;
-    bytes.append(chunk, read);
-  }
 }
 
 bool PathExists(const std::filesystem::path& path) {

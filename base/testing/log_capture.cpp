@@ -27,30 +27,27 @@ int OpenCaptureFile(const std::filesystem::path& path) {
 }
 int DuplicateStdout() { return _dup(1); }
 void PointStdoutAt(int file) { _dup2(file, 1); }
-void CloseFile(int file) { _close(file); }
 #else
 int OpenCaptureFile(const std::filesystem::path& path) {
   return open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
 }
 int DuplicateStdout() { return fcntl(1, F_DUPFD_CLOEXEC, 0); }
 void PointStdoutAt(int file) { dup2(file, 1); }
-void CloseFile(int file) { close(file); }
 #endif
 
 }  // namespace
 
 LogCapture::LogCapture() {
   std::fflush(stdout);
-  const int file = OpenCaptureFile(folder_.path() / kCaptureFile);
-  if (file < 0) {
+  const Descriptor file(OpenCaptureFile(folder_.path() / kCaptureFile));
+  if (!file) {
     // Reported through Lines(), so that an expectation of "no output"
     // cannot pass on a capture that never ran.
     captured_ = "<log capture could not start>\n";
     return;
   }
-  saved_stdout_ = DuplicateStdout();
-  PointStdoutAt(file);
-  CloseFile(file);
+  saved_stdout_.reset(DuplicateStdout());
+  PointStdoutAt(file.get());
 }
 
 LogCapture::~LogCapture() { Stop(); }
@@ -61,11 +58,10 @@ std::vector<std::string> LogCapture::Lines() {
 }
 
 void LogCapture::Stop() {
-  if (saved_stdout_ < 0) return;
+  if (!saved_stdout_) return;
   std::fflush(stdout);
-  PointStdoutAt(saved_stdout_);
-  CloseFile(saved_stdout_);
-  saved_stdout_ = -1;
+  PointStdoutAt(saved_stdout_.get());
+  saved_stdout_.reset();
   captured_ = ReadFileBytes(folder_.path() / kCaptureFile)
                   .value_or("<log capture could not be read>\n");
 }

@@ -14,6 +14,11 @@
 #include <vector>
 
 #include "base/testing/files.h"
+#if defined(_WIN32)
+#include "base/win/unique_resource.h"
+#else
+#include "base/posix/unique_fd.h"
+#endif
 
 namespace firebase {
 namespace testing {
@@ -33,8 +38,14 @@ class LogCapture {
  private:
   void Stop();
 
-  ScopedTempDir folder_;   // holds the capture file
-  int saved_stdout_ = -1;  // duplicate of the original descriptor 1
+#if defined(_WIN32)
+  using Descriptor = quillet::win::UniqueCrtFd;
+#else
+  using Descriptor = quillet::posix::UniqueFd;
+#endif
+
+  ScopedTempDir folder_;    // holds the capture file
+  Descriptor saved_stdout_;  // duplicate of the original descriptor 1
   std::string captured_;
 };
 

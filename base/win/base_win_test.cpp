@@ -4,6 +4,9 @@
 // GetModuleFileNameW.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -261,6 +264,20 @@ TEST(HandleOwners, NullAndInvalidHandleValueStayApart) {
   EXPECT_EQ(UniqueFindHandle().get(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(UniqueFileHandle().release(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(UniqueHandle().release(), nullptr);
+}
+
+TEST(CrtFdOwner, ClosesTheDescriptorAndItsHandle) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  {
+    UniqueCrtFd fd(_wopen(ModulePath().c_str(), _O_RDONLY | _O_BINARY));
+    ASSERT_TRUE(fd.is_valid());
+    handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd.get()));
+    ASSERT_TRUE(EventKind::IsOpen(handle));
+  }
+  // Probed through the system handle: the C runtime may report a bad
+  // descriptor to its invalid-parameter handler instead of returning.
+  EXPECT_FALSE(EventKind::IsOpen(handle));
+  EXPECT_EQ(UniqueCrtFd().get(), -1);
 }
 
 TEST(ModuleOwner, FreesTheLibraryItLoaded) {

@@ -1,6 +1,7 @@
 // Owners of Windows resources: one small move-only type per kind of
-// resource, so that every handle, module, buffer, GDI object and device
-// context has an owner from the line that acquires it.
+// resource, so that every handle, module, buffer, GDI object, device
+// context and C runtime descriptor has an owner from the line that acquires
+// it.
 //
 // Each owner spells out its invalid value: CreateFileW, FindFirstFileW and
 // CreateToolhelp32Snapshot fail with INVALID_HANDLE_VALUE, while most other
@@ -17,6 +18,7 @@
 
 #include <windows.h>
 
+#include <io.h>
 #include <objbase.h>
 
 #include <utility>
@@ -120,6 +122,12 @@ struct GdiObjectTraits {
   static void Close(Type value) noexcept { ::DeleteObject(value); }
 };
 
+struct CrtFdTraits {
+  using Type = int;
+  static Type Invalid() noexcept { return -1; }
+  static void Close(Type value) noexcept { ::_close(value); }
+};
+
 struct MemoryDcTraits {
   using Type = HDC;
   static Type Invalid() noexcept { return nullptr; }
@@ -156,6 +164,9 @@ using UniqueGdiObject = UniqueResource<internal::GdiObjectTraits<T>>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 using UniqueFont = UniqueGdiObject<HFONT>;
 using UniqueBrush = UniqueGdiObject<HBRUSH>;
+// A C runtime file descriptor (_wopen, _dup), closed with _close; -1 is
+// its invalid value, as on POSIX.
+using UniqueCrtFd = UniqueResource<internal::CrtFdTraits>;
 // A DC made with CreateCompatibleDC or CreateDCW, deleted with DeleteDC.
 using UniqueMemoryDc = UniqueResource<internal::MemoryDcTraits>;
 

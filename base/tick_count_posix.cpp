@@ -1,9 +1,8 @@
 #include <ctime>
 
-#include "heartbeat/tick_count.h"
+#include "base/tick_count.h"
 
 namespace firebase {
-namespace scheduler {
 
 uint64_t TickCountMs() {
   // The monotonic clock counts from an unspecified start (system start on
@@ -14,5 +13,4 @@ uint64_t TickCountMs() {
          static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-}  // namespace scheduler
 }  // namespace firebase

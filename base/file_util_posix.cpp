@@ -1,0 +1,208 @@
+// The native back end of the file unit. The wide path holds code points;
+// the system gets its UTF-8 form. Every descriptor has its owner
+// (base/posix/unique_fd.h); a FileWriter's `file` carries the descriptor.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/file_util.h"
+#include "base/platform_util.h"
+#include "base/posix/unique_fd.h"
+
+namespace firebase {
+namespace {
+
+using quillet::posix::UniqueFd;
+
+UniqueFd OpenFile(const std::string& path_utf8, int flags) {
+  int fd;
+  do {
+    fd = open(path_utf8.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return UniqueFd(fd);
+}
+
+NativeFile AsFile(int fd) {
+  return reinterpret_cast<NativeFile>(static_cast<intptr_t>(fd));
+}
+int AsDescriptor(NativeFile file) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(file));
+}
+
+// Whether `fd` is still the file that `path_utf8` names.
+bool StillNamedBy(int fd, const std::string& path_utf8) {
+  struct stat opened;
+  struct stat named;
+  return fstat(fd, &opened) == 0 && stat(path_utf8.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Makes a rename in the folder of `path_utf8` durable, as
+// MOVEFILE_WRITE_THROUGH does on Windows. Failures are ignored on purpose:
+// the file is in place either way.
+void SyncFolderOf(const std::string& path_utf8) {
+  const size_t slash = path_utf8.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : path_utf8.substr(0, slash + 1);
+  const UniqueFd fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
+  if (fd.is_valid()) fsync(fd.get());
+}
+
+// A non-empty environment variable, or null.
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// The folder that stands in for the local application-data folder:
+// QUILLET_DATA_DIR, else the XDG data folder. Empty when none can be told.
+std::string DataFolder() {
+  if (const char* folder = Variable("QUILLET_DATA_DIR")) return folder;
+  const char* xdg = Variable("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  if (const char* home = Variable("HOME")) {
+    return std::string(home) + "/.local/share";
+  }
+  return std::string();
+}
+
+// Creates every missing level of the absolute or relative folder `path`.
+bool MakeDirectories(const std::wstring& path, std::string* out_error) {
+  for (size_t slash = path.find(L'/', 1); slash != std::wstring::npos;
+       slash = path.find(L'/', slash + 1)) {
+    if (path[slash - 1] == L'/') continue;
+    if (!MakeDirectory(path.substr(0, slash), out_error)) return false;
+  }
+  return MakeDirectory(path, out_error);
+}
+
+}  // namespace
+
+bool TouchFile(const std::wstring& path) {
+  if (path.empty()) return false;
+  return OpenFile(NativeToUtf8(path), O_WRONLY | O_APPEND | O_CREAT)
+      .is_valid();
+}
+
+ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
+                             FileSharing /*sharing*/, std::string* contents) {
+  contents->clear();
+  if (path.empty()) return ReadFileStatus::kCannotOpen;
+  // Non-blocking, so that a pipe in the file's place cannot hold the open.
+  const UniqueFd file = OpenFile(NativeToUtf8(path), O_RDONLY | O_NONBLOCK);
+  if (!file.is_valid()) return ReadFileStatus::kCannotOpen;
+  struct stat status;
+  if (fstat(file.get(), &status) != 0) return ReadFileStatus::kUnknownSize;
+  // A folder opens here, unlike on Windows; it is no file to read.
+  if (S_ISDIR(status.st_mode)) return ReadFileStatus::kCannotOpen;
+  if (!S_ISREG(status.st_mode) || status.st_size < 0) {
+    return ReadFileStatus::kUnknownSize;
+  }
+  if (static_cast<unsigned long long>(status.st_size) > max_size) {
+    return ReadFileStatus::kTooLarge;
+  }
+  contents->resize(static_cast<size_t>(status.st_size));
+  size_t total = 0;
+  while (total < contents->size()) {
+    const ssize_t read_count =
+        read(file.get(), &(*contents)[total], contents->size() - total);
+    if (read_count < 0 && errno == EINTR) continue;
+    if (read_count <= 0) break;
+    total += static_cast<size_t>(read_count);
+  }
+  if (total < contents->size()) {
+    contents->resize(total);
+    return ReadFileStatus::kShortRead;
+  }
+  return ReadFileStatus::kOk;
+}
+
+bool WriteToFile(NativeFile file, const uint8_t* data, size_t size) {
+  const int fd = AsDescriptor(file);
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
+                                      const std::wstring& temporary_path,
+                                      const uint8_t* data, size_t size,
+                                      const FileWriter& writer) {
+  if (path.empty() || temporary_path.empty()) {
+    return ReplaceFileStatus::kCannotCreate;
+  }
+  const std::string path_utf8 = NativeToUtf8(path);
+  const std::string temporary = NativeToUtf8(temporary_path);
+  // Opened without truncating and then locked: a second writer of the same
+  // file at the same moment (another process, or another storage) fails
+  // here instead of mixing its bytes into ours, as the Windows build's
+  // sharing mode makes it. A file that an ended process left behind is
+  // taken over, and emptied once it is ours.
+  const UniqueFd file = OpenFile(temporary, O_WRONLY | O_CREAT);
+  if (!file.is_valid()) return ReplaceFileStatus::kCannotCreate;
+  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 ||
+      !StillNamedBy(file.get(), temporary)) {
+    // Another writer holds it, or has just moved it into place: not ours to
+    // remove.
+    return ReplaceFileStatus::kCannotCreate;
+  }
+
+  // The bytes reach the disk before the name does, so that a crash after
+  // the rename cannot leave an empty or partial file under the real name.
+  if (ftruncate(file.get(), 0) != 0 ||
+      !writer(AsFile(file.get()), data, size) || fsync(file.get()) != 0) {
+    unlink(temporary.c_str());
+    return ReplaceFileStatus::kWriteFailed;
+  }
+  // The lock is held until the file is in place (it goes with the
+  // descriptor on return).
+  if (rename(temporary.c_str(), path_utf8.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return ReplaceFileStatus::kReplaceFailed;
+  }
+  SyncFolderOf(path_utf8);
+  return ReplaceFileStatus::kOk;
+}
+
+std::wstring LocalAppDataFolder(std::string* out_error) {
+  const std::string folder = DataFolder();
+  if (folder.empty()) {
+    if (out_error != nullptr) {
+      *out_error =
+          "Failed to find the local application data directory (neither "
+          "QUILLET_DATA_DIR, XDG_DATA_HOME nor HOME is set)";
+    }
+    return std::wstring();
+  }
+  std::wstring path = Utf8ToNative(folder);
+  // Unlike the Windows folder, the XDG data folder need not exist yet.
+  if (!MakeDirectories(path, out_error)) return std::wstring();
+  return path;
+}
+
+namespace internal {
+
+CreateFolderResult CreateFolder(const std::wstring& path) {
+  const std::string path_utf8 = NativeToUtf8(path);
+  if (path_utf8.empty()) return CreateFolderResult::kFailed;
+  if (mkdir(path_utf8.c_str(), 0777) == 0) return CreateFolderResult::kFolder;
+  if (errno != EEXIST) return CreateFolderResult::kFailed;
+  struct stat status;
+  if (stat(path_utf8.c_str(), &status) != 0) return CreateFolderResult::kFailed;
+  return S_ISDIR(status.st_mode) ? CreateFolderResult::kFolder
+                                 : CreateFolderResult::kNotAFolder;
+}
+
+}  // namespace internal
+}  // namespace firebase

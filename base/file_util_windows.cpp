@@ -1,0 +1,169 @@
+// The Windows back end of the file unit: the Windows file API by UTF-16
+// path, and the shell's known folder. Every handle has its owner from
+// base/win.
+#include <windows.h>
+// The shell headers need windows.h first.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "base/file_util.h"
+#include "base/win/unique_resource.h"
+
+namespace firebase {
+namespace {
+
+using quillet::win::UniqueCoTaskMemBuffer;
+using quillet::win::UniqueFileHandle;
+
+// Shared for reading, writing and deletion, so that another reader never
+// blocks the replacement of the file.
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD ShareMode(FileSharing sharing) {
+  switch (sharing) {
+    case FileSharing::kReadWrite:
+      // What _wfsopen's _SH_DENYNO asks for.
+      return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    case FileSharing::kReadWriteDelete:
+      return kShareAll;
+  }
+  return FILE_SHARE_READ | FILE_SHARE_WRITE;
+}
+
+// The most one ReadFile or WriteFile call moves.
+DWORD Chunk(size_t size) {
+  return static_cast<DWORD>(
+      std::min<size_t>(size, std::numeric_limits<DWORD>::max()));
+}
+
+}  // namespace
+
+bool TouchFile(const std::wstring& path) {
+  if (path.empty()) return false;
+  UniqueFileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+  return file.is_valid();
+}
+
+ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
+                             FileSharing sharing, std::string* contents) {
+  contents->clear();
+  if (path.empty()) return ReadFileStatus::kCannotOpen;
+  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                    ShareMode(sharing), nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.is_valid()) return ReadFileStatus::kCannotOpen;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) {
+    return ReadFileStatus::kUnknownSize;
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > max_size) {
+    return ReadFileStatus::kTooLarge;
+  }
+  contents->resize(static_cast<size_t>(size.QuadPart));
+  size_t total = 0;
+  while (total < contents->size()) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), &(*contents)[total],
+                  Chunk(contents->size() - total), &read, nullptr) ||
+        read == 0) {
+      break;
+    }
+    total += read;
+  }
+  if (total < contents->size()) {
+    contents->resize(total);
+    return ReadFileStatus::kShortRead;
+  }
+  return ReadFileStatus::kOk;
+}
+
+bool WriteToFile(NativeFile file, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(static_cast<HANDLE>(file), data, Chunk(size), &written,
+                   nullptr) ||
+        written == 0) {
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
+                                      const std::wstring& temporary_path,
+                                      const uint8_t* data, size_t size,
+                                      const FileWriter& writer) {
+  if (path.empty() || temporary_path.empty()) {
+    return ReplaceFileStatus::kCannotCreate;
+  }
+  // Shared for deletion only, and held open until the file has been moved:
+  // a second process writing the same file at the same moment fails to open
+  // it instead of mixing its bytes into ours. CREATE_ALWAYS takes over (and
+  // empties) a temporary file that an ended process left behind.
+  UniqueFileHandle file(CreateFileW(temporary_path.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.is_valid()) return ReplaceFileStatus::kCannotCreate;
+
+  // The bytes reach the disk before the name does, so that a crash after
+  // the move cannot leave an empty or partial file under the real name.
+  // On failure the temporary file is deleted; it goes when the handle is
+  // closed on return.
+  if (!writer(file.get(), data, size) || !FlushFileBuffers(file.get())) {
+    DeleteFileW(temporary_path.c_str());
+    return ReplaceFileStatus::kWriteFailed;
+  }
+  if (!MoveFileExW(temporary_path.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary_path.c_str());
+    return ReplaceFileStatus::kReplaceFailed;
+  }
+  return ReplaceFileStatus::kOk;
+}
+
+std::wstring LocalAppDataFolder(std::string* out_error) {
+  // The buffer is freed whether or not the call succeeded.
+  UniqueCoTaskMemBuffer<PWSTR> shell_path;
+  const HRESULT result =
+      SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, shell_path.put());
+  if (FAILED(result)) {
+    if (out_error != nullptr) {
+      *out_error =
+          "Failed to find the local application data directory (error "
+          "code: " +
+          std::to_string(static_cast<long>(result)) + ")";
+    }
+    return std::wstring();
+  }
+  return shell_path ? std::wstring(shell_path.get()) : std::wstring();
+}
+
+namespace internal {
+
+CreateFolderResult CreateFolder(const std::wstring& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) {
+    return CreateFolderResult::kFolder;
+  }
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    return CreateFolderResult::kFailed;
+  }
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return CreateFolderResult::kFailed;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+             ? CreateFolderResult::kFolder
+             : CreateFolderResult::kNotAFolder;
+}
+
+}  // namespace internal
+}  // namespace firebase
