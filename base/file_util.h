@@ -80,8 +80,10 @@ enum class ReplaceFileStatus {
 // contents or the new, never a mix. The temporary file is open only to
 // this writer (shared for deletion alone), so a second writer of the same
 // file at the same moment fails with kCannotCreate instead of mixing its
-// bytes in. On any failure the file at `path` is left as it was and the
-// temporary file this call made is removed.
+// bytes in. On Windows a file that another process holds open cannot be
+// replaced; the move is tried again for up to a second before it fails. On
+// any failure the file at `path` is left as it was and the temporary file
+// this call made is removed.
 ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
                                       const std::wstring& temporary_path,
                                       const uint8_t* data, size_t size,

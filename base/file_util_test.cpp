@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "base/platform_util.h"
 #include "base/testing/files.h"
@@ -173,6 +174,29 @@ TEST_F(ReplaceFileContentsTest, ALongerTemporaryFileLeftBehindLeavesNoTail) {
   EXPECT_EQ(ReadFileBytes(file_), "new");
   EXPECT_FALSE(PathExists(temporary_));
 }
+
+#if defined(_WIN32)
+// Windows refuses to replace a file that another process holds open, even
+// one that shares deletion: a reader polling the file (a virus scanner, an
+// indexer, another instance) would cost the day's heartbeat. The
+// replacement waits for the reader to let go.
+TEST_F(ReplaceFileContentsTest, AReaderHoldingTheFileOpenOnlyDelaysIt) {
+  ASSERT_TRUE(WriteFileBytes(file_, "old"));
+  quillet::win::UniqueFileHandle reader(CreateFileW(
+      file_.c_str(), GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(reader.is_valid());
+  std::thread lets_go([&reader] {
+    Sleep(200);
+    reader.reset();
+  });
+  EXPECT_EQ(Replace("new"), ReplaceFileStatus::kOk);
+  lets_go.join();
+  EXPECT_EQ(ReadFileBytes(file_), "new");
+  EXPECT_THAT(ListFolder(temp_.path()), ElementsAre("file"));
+}
+#endif
 
 TEST_F(ReplaceFileContentsTest, AFailureKeepsTheOldFileAndRemovesTheNewOne) {
   ASSERT_TRUE(WriteFileBytes(file_, "old"));

@@ -19,6 +19,11 @@ namespace {
 using quillet::win::UniqueCoTaskMemBuffer;
 using quillet::win::UniqueFileHandle;
 
+// How long ReplaceFileContents waits, at most, for another process to let
+// go of the file it replaces: 20 tries 50 ms apart.
+constexpr int kReplaceAttempts = 20;
+constexpr DWORD kReplaceRetryMs = 50;
+
 // Shared for reading, writing and deletion, so that another reader never
 // blocks the replacement of the file.
 constexpr DWORD kShareAll =
@@ -122,12 +127,27 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
     DeleteFileW(temporary_path.c_str());
     return ReplaceFileStatus::kWriteFailed;
   }
-  if (!MoveFileExW(temporary_path.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary_path.c_str());
-    return ReplaceFileStatus::kReplaceFailed;
+  // A file that another process holds open (a reader, a virus scanner, an
+  // indexer) cannot be replaced until it lets go, which is usually a matter
+  // of milliseconds: the move is tried again for a while before the
+  // replacement counts as failed.
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(temporary_path.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return ReplaceFileStatus::kOk;
+    }
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool held_open =
+        (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+        attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (!held_open || attempt == kReplaceAttempts) {
+      DeleteFileW(temporary_path.c_str());
+      return ReplaceFileStatus::kReplaceFailed;
+    }
+    Sleep(kReplaceRetryMs);
   }
-  return ReplaceFileStatus::kOk;
 }
 
 std::wstring LocalAppDataFolder(std::string* out_error) {
