@@ -532,6 +532,24 @@ TEST(LoadOptionsFromFile, ReadsFilesOfAtMost512000Bytes) {
   EXPECT_THAT(too_large.log, IsEmpty());  // not read, so nothing to report
 }
 
+// A file saved with Windows line ends is read byte for byte: a text-mode
+// read would shrink it below its size on disk and count it unreadable.
+TEST(LoadOptionsFromFile, WindowsLineEndsLoadUpToTheLimitInBytes) {
+  std::string crlf;
+  for (char c : std::string(kCompleteConfig)) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  ASSERT_NE(crlf.find("\r\n"), std::string::npos);
+  crlf.resize(512000, ' ');
+  ScopedTempDir temp;
+  const std::filesystem::path path = temp.path() / "crlf.json";
+  WriteFileBytes(path, crlf);
+  Loaded loaded = LoadFile(path);
+  EXPECT_TRUE(loaded.ok);
+  EXPECT_EQ(Describe(loaded.options), Describe(kCompleteOptions));
+}
+
 TEST(LoadOptionsFromFile, MissingFilesAreQuietAndEmptyFilesAreMalformed) {
   ScopedTempDir temp;
   Loaded missing = LoadFile(temp.path() / "absent.json");
