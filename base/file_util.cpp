@@ -14,6 +14,9 @@ bool MakeDirectory(const std::wstring& path, std::string* out_error) {
     case internal::CreateFolderResult::kNotAFolder:
       detail = ": non-directory already exists";
       break;
+    case internal::CreateFolderResult::kLink:
+      detail = ": a link already exists";
+      break;
     case internal::CreateFolderResult::kFailed:
       break;
   }

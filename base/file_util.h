@@ -25,7 +25,11 @@ namespace firebase {
 
 // Opens `path` for appending without sharing restrictions, creating an empty
 // file when there is none, and closes it again, writing nothing. True when
-// the file could be opened.
+// the file could be opened and is a plain file of its own. A link in its
+// place (a symbolic link or junction, or a file with a second name) is
+// never followed or created through: it is refused with false, so that
+// whoever can make links in the folder cannot have another file created or
+// changed.
 bool TouchFile(const std::wstring& path);
 
 // What others may do with a file while ReadWholeFile has it open (the
@@ -72,8 +76,9 @@ enum class ReplaceFileStatus {
 };
 
 // Replaces the contents of `path` with `size` bytes at `data`: creates
-// `temporary_path` (a file in the same folder; one left behind by an ended
-// process is taken over and emptied), writes the bytes there through
+// `temporary_path` afresh (a file in the same folder; whatever an ended
+// process left under that name, a link included, is removed first, never
+// written through), writes the bytes there through
 // `writer`, flushes them to the disk, and moves the file over `path`
 // (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 // natively fsync, rename and a sync of the folder). A reader sees the old
@@ -92,7 +97,10 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
 // Creates the folder `path` (one level). True when a folder of that name
 // exists afterwards, also when it existed before. On failure the error text
 // is "Could not create directory " and the path in UTF-8, followed by
-// ": non-directory already exists" when something else has that name.
+// ": non-directory already exists" when something else has that name, or
+// ": a link already exists" when a symbolic link or junction has it (a
+// link is refused even when it leads to a folder: files made in it would
+// land wherever it points).
 bool MakeDirectory(const std::wstring& path, std::string* out_error = nullptr);
 
 // The user's local application-data folder, under which AppDataDir makes
@@ -111,6 +119,7 @@ namespace internal {
 enum class CreateFolderResult {
   kFolder,      // created, or a folder was there already
   kNotAFolder,  // something else has that name
+  kLink,        // a symbolic link or junction has that name
   kFailed,      // any other failure
 };
 CreateFolderResult CreateFolder(const std::wstring& path);

@@ -43,6 +43,21 @@ bool StillNamedBy(int fd, const std::string& path_utf8) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Removes what an ended process left at `path_utf8`: a link as itself, a
+// file once no writer holds its lock. False when a writer still at work
+// holds it, or it cannot be removed.
+bool RemoveLeftover(const std::string& path_utf8) {
+  const UniqueFd leftover = OpenFile(path_utf8, O_WRONLY | O_NOFOLLOW);
+  if (!leftover.is_valid()) {
+    if (errno == ENOENT) return true;
+    // A symbolic link in the file's place, or something that is no file.
+    return errno == ELOOP && unlink(path_utf8.c_str()) == 0;
+  }
+  if (flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  return !StillNamedBy(leftover.get(), path_utf8) ||
+         unlink(path_utf8.c_str()) == 0;
+}
+
 // Makes a rename in the folder of `path_utf8` durable, as
 // MOVEFILE_WRITE_THROUGH does on Windows. Failures are ignored on purpose:
 // the file is in place either way.
@@ -86,8 +101,12 @@ bool MakeDirectories(const std::wstring& path, std::string* out_error) {
 
 bool TouchFile(const std::wstring& path) {
   if (path.empty()) return false;
-  return OpenFile(NativeToUtf8(path), O_WRONLY | O_APPEND | O_CREAT)
-      .is_valid();
+  // The name itself is opened, never what a link in its place points at.
+  const UniqueFd file =
+      OpenFile(NativeToUtf8(path), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
+  struct stat status;
+  return file.is_valid() && fstat(file.get(), &status) == 0 &&
+         S_ISREG(status.st_mode) && status.st_nlink == 1;
 }
 
 ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
@@ -144,24 +163,24 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   }
   const std::string path_utf8 = NativeToUtf8(path);
   const std::string temporary = NativeToUtf8(temporary_path);
-  // Opened without truncating and then locked: a second writer of the same
-  // file at the same moment (another process, or another storage) fails
-  // here instead of mixing its bytes into ours, as the Windows build's
-  // sharing mode makes it. A file that an ended process left behind is
-  // taken over, and emptied once it is ours.
-  const UniqueFd file = OpenFile(temporary, O_WRONLY | O_CREAT);
+  // Made afresh and locked: a second writer of the same file at the same
+  // moment (another process, or another storage) fails here instead of
+  // mixing its bytes into ours, as the Windows build's sharing mode makes
+  // it. What an ended process left under the name goes first, a link
+  // included; nothing is opened through a link.
+  if (!RemoveLeftover(temporary)) return ReplaceFileStatus::kCannotCreate;
+  const UniqueFd file =
+      OpenFile(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
   if (!file.is_valid()) return ReplaceFileStatus::kCannotCreate;
   if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 ||
       !StillNamedBy(file.get(), temporary)) {
-    // Another writer holds it, or has just moved it into place: not ours to
-    // remove.
+    // Another writer got hold of it first: not ours to remove.
     return ReplaceFileStatus::kCannotCreate;
   }
 
   // The bytes reach the disk before the name does, so that a crash after
   // the rename cannot leave an empty or partial file under the real name.
-  if (ftruncate(file.get(), 0) != 0 ||
-      !writer(AsFile(file.get()), data, size) || fsync(file.get()) != 0) {
+  if (!writer(AsFile(file.get()), data, size) || fsync(file.get()) != 0) {
     unlink(temporary.c_str());
     return ReplaceFileStatus::kWriteFailed;
   }
@@ -199,7 +218,10 @@ CreateFolderResult CreateFolder(const std::wstring& path) {
   if (mkdir(path_utf8.c_str(), 0777) == 0) return CreateFolderResult::kFolder;
   if (errno != EEXIST) return CreateFolderResult::kFailed;
   struct stat status;
-  if (stat(path_utf8.c_str(), &status) != 0) return CreateFolderResult::kFailed;
+  if (lstat(path_utf8.c_str(), &status) != 0) {
+    return CreateFolderResult::kFailed;
+  }
+  if (S_ISLNK(status.st_mode)) return CreateFolderResult::kLink;
   return S_ISDIR(status.st_mode) ? CreateFolderResult::kFolder
                                  : CreateFolderResult::kNotAFolder;
 }

@@ -46,14 +46,39 @@ DWORD Chunk(size_t size) {
       std::min<size_t>(size, std::numeric_limits<DWORD>::max()));
 }
 
+// Whether the open `file` is a file of its own: no reparse point (a
+// symbolic link or junction) and no second name (a hard link).
+bool IsPlainFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return GetFileInformationByHandle(file, &information) &&
+         (information.dwFileAttributes &
+          (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+         information.nNumberOfLinks == 1;
+}
+
+// Removes what an ended process left under `path`: opened as itself (a
+// link is not followed), alone and deleted on close. False when something
+// there cannot go, such as the file of a writer still at work, which keeps
+// it open.
+bool RemoveLeftover(const std::wstring& path) {
+  UniqueFileHandle leftover(CreateFileW(
+      path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (leftover.is_valid()) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 bool TouchFile(const std::wstring& path) {
   if (path.empty()) return false;
-  UniqueFileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, kShareAll,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
-  return file.is_valid();
+  // The name itself is opened, never what a link in its place points at.
+  UniqueFileHandle file(CreateFileW(
+      path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr));
+  return file.is_valid() && IsPlainFile(file.get());
 }
 
 ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
@@ -110,13 +135,15 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   if (path.empty() || temporary_path.empty()) {
     return ReplaceFileStatus::kCannotCreate;
   }
-  // Shared for deletion only, and held open until the file has been moved:
-  // a second process writing the same file at the same moment fails to open
-  // it instead of mixing its bytes into ours. CREATE_ALWAYS takes over (and
-  // empties) a temporary file that an ended process left behind.
-  UniqueFileHandle file(CreateFileW(temporary_path.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Made afresh, never opened through a link left in its place. Shared for
+  // deletion only, and held open until the file has been moved: a second
+  // process writing the same file at the same moment can neither remove
+  // nor open it, and fails instead of mixing its bytes into ours.
+  if (!RemoveLeftover(temporary_path)) return ReplaceFileStatus::kCannotCreate;
+  UniqueFileHandle file(CreateFileW(
+      temporary_path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr));
   if (!file.is_valid()) return ReplaceFileStatus::kCannotCreate;
 
   // The bytes reach the disk before the name does, so that a crash after
@@ -179,6 +206,9 @@ CreateFolderResult CreateFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return CreateFolderResult::kFailed;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return CreateFolderResult::kLink;
   }
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
              ? CreateFolderResult::kFolder

@@ -88,6 +88,24 @@ TEST(AppDataDir, CreatesNestedLevelsJoinedWithForwardSlashes) {
   }
 }
 
+#if !defined(_WIN32)
+// A link in place of a folder it would make is refused even when it leads
+// to a folder: files made in it would land wherever it points. The shell's
+// own folder above is taken as it is. (Wine makes no symbolic links or
+// junctions, so this runs natively.)
+TEST(AppDataDir, RefusesALinkInPlaceOfItsFolder) {
+  const ScopedAppDataFolder folder("quillet-appdata-link");
+  testing::ScopedTempDir elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.path(),
+                                            PathFromUtf8(folder.path_utf8()));
+  std::string error;
+  EXPECT_EQ(AppDataDir("quillet-appdata-link/inner", &error), "");
+  EXPECT_EQ(error, "Could not create directory " + folder.path_utf8() +
+                       ": a link already exists");
+  EXPECT_THAT(testing::ListFolder(elsewhere.path()), ::testing::IsEmpty());
+}
+#endif
+
 TEST(AppDataDir, RefusesBadNamesWithoutTouchingTheDisk) {
   const struct {
     const char* name;

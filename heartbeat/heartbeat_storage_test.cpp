@@ -563,6 +563,72 @@ TEST_F(HeartbeatStorageTest, ATemporaryFileLeftBehindLeavesNoTail) {
   EXPECT_THAT(recorder_.messages(), IsEmpty());
 }
 
+// Links that someone who may write to the heartbeat folder put there never
+// get a file of theirs created or changed: a link in the heartbeat file's
+// place is refused when the storage is made (logged as a file that cannot
+// be opened), one in the temporary file's place is removed instead of
+// written through, and what each points at stays byte for byte the same.
+// The heartbeat itself is still written. Hard links everywhere; symbolic
+// ones natively only, as Wine makes none.
+TEST_F(HeartbeatStorageTest, LinksInTheFolderAreNeverWrittenThrough) {
+  MakeHeartbeatFolder();
+  testing::ScopedTempDir elsewhere;
+  const std::filesystem::path precious = elsewhere.path() / "precious";
+  const std::filesystem::path absent = elsewhere.path() / "absent";
+  ASSERT_TRUE(WriteFileBytes(precious, "precious bytes"));
+  using MakeLink = void (*)(const std::filesystem::path& target,
+                            const std::filesystem::path& link);
+  const struct {
+    const char* name;
+    MakeLink make;
+    std::filesystem::path target;
+  } links[] = {
+      {"hard link", [](const std::filesystem::path& target,
+                       const std::filesystem::path& link) {
+         std::filesystem::create_hard_link(target, link);
+       },
+       precious},
+#if !defined(_WIN32)
+      {"symbolic link", [](const std::filesystem::path& target,
+                           const std::filesystem::path& link) {
+         std::filesystem::create_symlink(target, link);
+       },
+       precious},
+      {"symbolic link to nothing", [](const std::filesystem::path& target,
+                                      const std::filesystem::path& link) {
+         std::filesystem::create_symlink(target, link);
+       },
+       absent},
+#endif
+  };
+  const StoredHeartbeats record =
+      Record("2026-03-09", {{"a/1", {"2026-03-09"}}});
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.name);
+    RemovePath(File());
+    RemovePath(TemporaryFile());
+    recorder_.Clear();
+
+    link.make(link.target, File());
+    HeartbeatStorage storage(key_, folder_.utf8(), logger_);
+    EXPECT_THAT(recorder_.messages(),
+                ElementsAre("ERROR: Unable to open '" + path_ + "'."));
+    EXPECT_EQ(ReadFileBytes(precious), "precious bytes");
+    EXPECT_FALSE(PathExists(absent));
+    EXPECT_TRUE(storage.Write(record));
+    EXPECT_EQ(ReadFileBytes(precious), "precious bytes");
+
+    link.make(link.target, TemporaryFile());
+    EXPECT_TRUE(storage.Write(record));
+    EXPECT_EQ(ReadFileBytes(precious), "precious bytes");
+    EXPECT_FALSE(PathExists(absent));
+    EXPECT_FALSE(PathExists(TemporaryFile()));
+    StoredHeartbeats read;
+    ASSERT_TRUE(storage.Read(&read));
+    EXPECT_EQ(read, record);
+  }
+}
+
 }  // namespace
 }  // namespace heartbeat
 }  // namespace firebase
