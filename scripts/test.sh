@@ -5,8 +5,10 @@
 # natively under AddressSanitizer with UndefinedBehaviorSanitizer, under
 # ThreadSanitizer and plainly (scripts/native_test.sh); and the fuzz targets
 # over their seed corpora for a bounded time, side by side
-# (scripts/fuzz.sh --ci). Every phase runs even when one before it failed;
-# the command fails if any did, and ends with each phase's time and outcome.
+# (scripts/fuzz.sh --ci). The native runs build and test beside the Wine
+# tests, which leave a core mostly idle; the fuzz campaigns come last, on
+# both cores alone. Every phase runs even when one before it failed; the
+# command fails if any did, and ends with each phase's time and outcome.
 #
 # Builds go through ccache (CMakePresets.json), whose cache lives outside
 # the checkout, so a new clone on a machine that built before compiles
@@ -21,18 +23,28 @@ build=$(quillet_build_dir windows)
 
 bash "$root/scripts/setup.sh" || exit 1
 
-phases=()
-failed=()
+# Each phase's line for the summary, in the order they end; phases run in
+# the background write here too.
+results=$(mktemp)
+native_log=$(mktemp)
+trap 'rm -f "$results" "$native_log"' EXIT
+
 # phase NAME COMMAND...: runs the command, recording its time and outcome.
 phase() {
   local name=$1 start=$SECONDS status=0
   shift
   echo "== test: $name"
   "$@" || status=$?
-  phases+=("$(printf '%-34s %4d s  %s' "$name" $((SECONDS - start)) \
-    "$([ $status = 0 ] && echo passed || echo "FAILED (exit $status)")")")
-  [ $status = 0 ] || failed+=("$name")
+  printf '%-30s %4d s  %s\n' "$name" $((SECONDS - start)) \
+    "$([ $status = 0 ] && echo passed || echo "FAILED (exit $status)")" >>"$results"
   return 0
+}
+
+native_runs() {
+  local run
+  for run in asan tsan plain; do
+    phase "native $run" bash "$root/scripts/native_test.sh" "$run"
+  done
 }
 
 wine_tests() {
@@ -45,10 +57,10 @@ wine_tests() {
 
 summary() {
   echo "== test: summary"
-  printf '  %s\n' "${phases[@]}"
+  sed 's/^/  /' "$results"
   echo "  total $((SECONDS - total_start)) s"
-  if [ ${#failed[@]} -gt 0 ]; then
-    echo "test: FAILED: ${failed[*]}" >&2
+  if grep -q 'FAILED' "$results"; then
+    echo "test: FAILED: $(grep 'FAILED' "$results" | sed -E 's/ +[0-9]+ s .*//' | paste -sd, -)" >&2
     exit 1
   fi
   echo "test: all phases passed"
@@ -59,14 +71,21 @@ if [ $# -gt 0 ]; then
   phase "windows build" bash "$root/scripts/build.sh"
   phase "wine tests" wine_tests "$@"
   summary
-  exit
+  exit 0
 fi
 
 phase "format check" bash "$root/scripts/format.sh" --check
 phase "windows build" bash "$root/scripts/build.sh"
+# The native runs get a process group of their own, so that an interrupt
+# ends them with the rest.
+set -m
+native_runs >"$native_log" 2>&1 &
+native_pid=$!
+set +m
+trap 'kill -TERM -- "-$native_pid" 2>/dev/null; exit 130' INT TERM
 phase "wine tests" wine_tests
-phase "native asan (and fuzz targets)" bash "$root/scripts/native_test.sh" asan
-phase "native tsan" bash "$root/scripts/native_test.sh" tsan
-phase "native plain" bash "$root/scripts/native_test.sh" plain
+echo "== test: native runs (started beside the Wine tests; their output follows)"
+wait "$native_pid"
+cat "$native_log"
 phase "fuzz campaigns" bash "$root/scripts/fuzz.sh" --ci
 summary
