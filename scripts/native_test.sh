@@ -6,29 +6,19 @@
 # CMakePresets.json; build/native-<run>). The asan folder also holds the
 # libFuzzer targets, which scripts/fuzz.sh runs. Any sanitizer report fails
 # the run.
-# Usage: scripts/native_test.sh [--build-only] [asan|tsan|plain ...]
-#        (default: all three; --build-only builds and runs nothing)
+# Usage: scripts/native_test.sh [asan|tsan|plain ...]   (default: all three)
 # QUILLET_NATIVE_BUILD_ROOT chooses the folder that holds the build folders
 # (default: build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/preset.sh"
 
-usage() {
-  echo "usage: scripts/native_test.sh [--build-only] [asan|tsan|plain ...]" >&2
-  exit 2
-}
-build_only=0
-if [ "${1:-}" = --build-only ]; then
-  build_only=1
-  shift
-fi
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(asan tsan plain)
 for run in "${runs[@]}"; do
   case "$run" in
     asan|tsan|plain) ;;
-    *) usage ;;
+    *) echo "usage: scripts/native_test.sh [asan|tsan|plain ...]" >&2; exit 2 ;;
   esac
 done
 
@@ -50,10 +40,6 @@ for run in "${runs[@]}"; do
   start=$(date +%s)
   echo "== native $run: $build"
   quillet_build "$preset"
-  if [ $build_only = 1 ]; then
-    echo "== native $run: built in $(($(date +%s) - start)) s"
-    continue
-  fi
   status=0
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" || status=$?
   if grep -qE "$report_pattern" "$build/Testing/Temporary/LastTest.log"; then
