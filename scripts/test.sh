@@ -60,7 +60,7 @@ summary() {
   sed 's/^/  /' "$results"
   echo "  total $((SECONDS - total_start)) s"
   if grep -q 'FAILED' "$results"; then
-    echo "test: FAILED: $(grep 'FAILED' "$results" | sed -E 's/ +[0-9]+ s .*//' | paste -sd, -)" >&2
+    echo "test: FAILED: $(grep 'FAILED' "$results" | sed -E 's/ +[0-9]+ s .*//' | paste -sd, - | sed 's/,/, /g')" >&2
     exit 1
   fi
   echo "test: all phases passed"
