@@ -1,7 +1,14 @@
 # The flatbuffers library (JSON parser, builder, verifier), compiled for the
 # target from Debian's source package, which the set-up script unpacks into
 # the build tree. The schema compiler is Debian's flatc on the build machine.
-set(QUILLET_FLATBUFFERS_SOURCE "${CMAKE_SOURCE_DIR}/build/deps/flatbuffers-src"
+# Set-up unpacks it into QUILLET_DEPS_DIR from the environment, else
+# build/deps.
+if(DEFINED ENV{QUILLET_DEPS_DIR})
+  set(quillet_deps_dir "$ENV{QUILLET_DEPS_DIR}")
+else()
+  set(quillet_deps_dir "${CMAKE_SOURCE_DIR}/build/deps")
+endif()
+set(QUILLET_FLATBUFFERS_SOURCE "${quillet_deps_dir}/flatbuffers-src"
     CACHE PATH "Unpacked flatbuffers source")
 if(NOT EXISTS "${QUILLET_FLATBUFFERS_SOURCE}/src/idl_parser.cpp")
   message(FATAL_ERROR "flatbuffers source not found in ${QUILLET_FLATBUFFERS_SOURCE}; run scripts/setup.sh")

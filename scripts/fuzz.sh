@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets natively (Debian's clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, in build/native-fuzz) and runs them.
+# UndefinedBehaviorSanitizer: the native-asan preset's folder,
+# build/native-asan, which the asan unit tests share) and runs them.
 #
 #   scripts/fuzz.sh TARGET [SECONDS]   a campaign of one target (default 600 s)
 #                                      on its corpus copied to
 #                                      build/fuzz/TARGET/corpus, which keeps
 #                                      growing from one campaign to the next
-#   scripts/fuzz.sh --ci [SECONDS]     every target in turn on its committed
-#                                      seeds (default 60 s each, or
-#                                      QUILLET_FUZZ_SECONDS); fails on any finding
+#   scripts/fuzz.sh --ci [SECONDS]     every target on its committed seeds
+#                                      (default 60 s each, or
+#                                      QUILLET_FUZZ_SECONDS), one campaign per
+#                                      core side by side (QUILLET_FUZZ_JOBS
+#                                      sets how many); fails on any finding
 #   scripts/fuzz.sh --seeds            rewrites the generated seeds in fuzz/corpus
 #
 # TARGET is one of channel_messages, codec, config_loader, heartbeat_reader.
@@ -16,11 +19,13 @@
 # first; QUILLET_FUZZ_FORK=N runs it in N worker processes (libFuzzer's
 # -fork). A finding leaves its input in build/fuzz/TARGET/ (crash-*, leak-*,
 # timeout-*, oom-*); run the target on that file alone to see the report:
-#   build/native-fuzz/fuzz/TARGET_fuzzer build/fuzz/TARGET/crash-...
+#   build/native-asan/fuzz/TARGET_fuzzer build/fuzz/TARGET/crash-...
+# QUILLET_NATIVE_BUILD_ROOT moves build/native-asan and build/fuzz together.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/native-fuzz"
-work="$root/build/fuzz"
+source "$root/scripts/preset.sh"
+build=$(quillet_build_dir native-asan)
+work="$(dirname "$build")/fuzz"
 targets=(channel_messages codec config_loader heartbeat_reader)
 
 usage() {
@@ -31,13 +36,7 @@ usage() {
 
 build_fuzzers() {
   bash "$root/scripts/setup.sh"
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_FUZZ=ON \
-      -DQUILLET_FLATBUFFERS_SOURCE="$root/build/deps/flatbuffers-src" >/dev/null
-  fi
-  cmake --build "$build" -j "$(nproc)" --target "$@"
+  quillet_build native-asan --target "$@"
 }
 
 # The code under test prints (log lines, codec diagnostics): the standard
@@ -102,19 +101,42 @@ run_campaign() {
   return "$status"
 }
 
+# One target of the bounded run, on its committed seeds; new inputs go to
+# the first folder, so the committed seeds stay as they are. Leaves its log,
+# exit status and duration in its folder.
+run_ci_target() {
+  local target=$1 seconds=$2 dir="$work/ci/$1"
+  local start=$SECONDS status=0
+  "$build/fuzz/${target}_fuzzer" "${fuzz_flags[@]}" $(dict_flags "$target") \
+    -max_total_time="$seconds" -artifact_prefix="$dir/" \
+    "$dir/new" "$root/fuzz/corpus/$target" >"$dir/log" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$dir/outcome"
+}
+
 run_ci() {
-  local seconds=$1 failed=()
+  local seconds=$1 jobs=${QUILLET_FUZZ_JOBS:-$(nproc)} failed=()
   build_fuzzers "${targets[@]/%/_fuzzer}"
+  echo "fuzz: ${#targets[@]} targets, $seconds s each, $jobs at a time"
+  local target running=0
   for target in "${targets[@]}"; do
-    local dir="$work/ci/$target"
-    rm -rf "$dir"
-    mkdir -p "$dir/new"
-    # New inputs go to the first folder; the committed seeds stay as they are.
-    local start=$SECONDS status=0
-    "$build/fuzz/${target}_fuzzer" "${fuzz_flags[@]}" $(dict_flags "$target") \
-      -max_total_time="$seconds" -artifact_prefix="$dir/" \
-      "$dir/new" "$root/fuzz/corpus/$target" >"$dir/log" 2>&1 || status=$?
-    echo "fuzz $target: $(executions "$dir/log") executions in $((SECONDS - start)) s," \
+    rm -rf "$work/ci/$target"
+    mkdir -p "$work/ci/$target/new"
+  done
+  # Each campaign is one process on one core: as many side by side as
+  # there are cores, the next starting as soon as one ends.
+  for target in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || true
+      running=$((running - 1))
+    fi
+    run_ci_target "$target" "$seconds" &
+    running=$((running + 1))
+  done
+  wait || true
+  for target in "${targets[@]}"; do
+    local dir="$work/ci/$target" status took
+    read -r status took <"$dir/outcome" || { status=1; took=0; }
+    echo "fuzz $target: $(executions "$dir/log") executions in $took s," \
       "$([ "$status" = 0 ] && echo "no finding" || echo "FINDING (exit $status)")"
     if [ "$status" != 0 ]; then
       failed+=("$target")

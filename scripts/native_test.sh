@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the portable code natively (Linux, Debian's clang) and runs its unit
 # tests: under AddressSanitizer with UndefinedBehaviorSanitizer (asan), under
-# ThreadSanitizer (tsan) and without a sanitizer (plain), each in a build
-# folder of its own (build/native-<run>). Any sanitizer report fails the run.
+# ThreadSanitizer (tsan) and without a sanitizer (plain), each in the build
+# folder of its preset (native-asan, native-tsan, native-plain in
+# CMakePresets.json; build/native-<run>). The asan folder also holds the
+# libFuzzer targets, which scripts/fuzz.sh runs. Any sanitizer report fails
+# the run.
 # Usage: scripts/native_test.sh [asan|tsan|plain ...]   (default: all three)
 # QUILLET_NATIVE_BUILD_ROOT chooses the folder that holds the build folders
 # (default: build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_root="${QUILLET_NATIVE_BUILD_ROOT:-$root/build}"
+source "$root/scripts/preset.sh"
 
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(asan tsan plain)
@@ -32,29 +35,18 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 report_pattern='ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|ThreadSanitizer: reported|runtime error:|SUMMARY: (Address|Thread|UndefinedBehavior|Leak)Sanitizer'
 
 for run in "${runs[@]}"; do
-  case "$run" in
-    asan) sanitizer=address ;;
-    tsan) sanitizer=thread ;;
-    plain) sanitizer= ;;
-  esac
-  build="$build_root/native-$run"
+  preset=native-$run
+  build=$(quillet_build_dir "$preset")
   start=$(date +%s)
   echo "== native $run: $build"
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DQUILLET_SANITIZER="$sanitizer" \
-      -DQUILLET_FLATBUFFERS_SOURCE="$root/build/deps/flatbuffers-src" >/dev/null
-  fi
-  cmake --build "$build" -j "$(nproc)"
+  quillet_build "$preset"
   status=0
-  ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" || status=$?
   if grep -qE "$report_pattern" "$build/Testing/Temporary/LastTest.log"; then
     echo "native $run: sanitizer reports in $build/Testing/Temporary/LastTest.log:" >&2
     grep -nE "$report_pattern" "$build/Testing/Temporary/LastTest.log" | head -n 20 >&2
     status=1
   fi
-  echo "== native $run: $((($(date +%s) - start))) s, $([ $status = 0 ] && echo passed || echo FAILED)"
+  echo "== native $run: $(($(date +%s) - start)) s, $([ $status = 0 ] && echo passed || echo FAILED)"
   [ $status = 0 ] || exit $status
 done

@@ -1,26 +1,91 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests and end-to-end tests
-# on Wine, under one virtual display and one Wine session; then the portable
-# code's unit tests natively under AddressSanitizer with
-# UndefinedBehaviorSanitizer, under ThreadSanitizer and plainly
-# (scripts/native_test.sh); then the fuzz targets over their seed corpora
-# for a bounded time (scripts/fuzz.sh --ci).
+# Builds everything and runs every test: the format check of the C++ tree
+# (scripts/format.sh); the unit tests and end-to-end tests on Wine, under one
+# virtual display and one Wine session; the portable code's unit tests
+# natively under AddressSanitizer with UndefinedBehaviorSanitizer, under
+# ThreadSanitizer and plainly (scripts/native_test.sh); and the fuzz targets
+# over their seed corpora for a bounded time, side by side
+# (scripts/fuzz.sh --ci). The native runs build and test beside the Wine
+# tests, which leave a core mostly idle; the fuzz campaigns come last, on
+# both cores alone. Every phase runs even when one before it failed; the
+# command fails if any did, and ends with each phase's time and outcome.
+#
+# Builds go through ccache (CMakePresets.json), whose cache lives outside
+# the checkout, so a new clone on a machine that built before compiles
+# little.
+#
 # Arguments go to the Wine run's ctest (e.g. -R app_test); with any, only
-# that run takes place.
-set -euo pipefail
+# the Windows build and that run take place.
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${QUILLET_BUILD_DIR:-$root/build}"
+source "$root/scripts/preset.sh"
+build=$(quillet_build_dir windows)
 
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
-unset WINEPREFIX
-# A screen large enough for the main window at 144 DPI (1920x1080) and
-# true colour for the screenshots; xvfb-run's default is 640x480x8.
-xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
-  ctest --test-dir "$build" --output-on-failure "$@"
-[ $# -eq 0 ] || exit 0
+bash "$root/scripts/setup.sh" || exit 1
 
-native_start=$(date +%s)
-bash "$root/scripts/native_test.sh"
-bash "$root/scripts/fuzz.sh" --ci
-echo "test: native runs and fuzzing took $(($(date +%s) - native_start)) s"
+# Each phase's line for the summary, in the order they end; phases run in
+# the background write here too.
+results=$(mktemp)
+native_log=$(mktemp)
+trap 'rm -f "$results" "$native_log"' EXIT
+
+# phase NAME COMMAND...: runs the command, recording its time and outcome.
+phase() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== test: $name"
+  "$@" || status=$?
+  printf '%-30s %4d s  %s\n' "$name" $((SECONDS - start)) \
+    "$([ $status = 0 ] && echo passed || echo "FAILED (exit $status)")" >>"$results"
+  return 0
+}
+
+native_runs() {
+  local run
+  for run in asan tsan plain; do
+    phase "native $run" bash "$root/scripts/native_test.sh" "$run"
+  done
+}
+
+wine_tests() {
+  unset WINEPREFIX
+  # A screen large enough for the main window at 144 DPI (1920x1080) and
+  # true colour for the screenshots; xvfb-run's default is 640x480x8.
+  xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
+    ctest --test-dir "$build" --output-on-failure --no-tests=error "$@"
+}
+
+summary() {
+  echo "== test: summary"
+  sed 's/^/  /' "$results"
+  echo "  total $((SECONDS - total_start)) s"
+  if grep -q 'FAILED' "$results"; then
+    echo "test: FAILED: $(grep 'FAILED' "$results" | sed -E 's/ +[0-9]+ s .*//' | paste -sd, - | sed 's/,/, /g')" >&2
+    exit 1
+  fi
+  echo "test: all phases passed"
+}
+
+total_start=$SECONDS
+if [ $# -gt 0 ]; then
+  phase "windows build" bash "$root/scripts/build.sh"
+  phase "wine tests" wine_tests "$@"
+  summary
+  exit 0
+fi
+
+phase "format check" bash "$root/scripts/format.sh" --check
+phase "windows build" bash "$root/scripts/build.sh"
+# The native runs get a process group of their own, so that an interrupt
+# ends them with the rest.
+set -m
+native_runs >"$native_log" 2>&1 &
+native_pid=$!
+set +m
+trap 'kill -TERM -- "-$native_pid" 2>/dev/null; exit 130' INT TERM
+phase "wine tests" wine_tests
+echo "== test: native runs (started beside the Wine tests; their output follows)"
+wait "$native_pid"
+cat "$native_log"
+phase "fuzz campaigns" bash "$root/scripts/fuzz.sh" --ci
+summary
