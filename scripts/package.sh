@@ -19,10 +19,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/preset.sh"
 build=$(quillet_build_dir windows)
-dist="${QUILLET_DIST_DIR:-$root/build/dist}"
+dist=$(realpath -m "${QUILLET_DIST_DIR:-$root/build/dist}")
 
 bash "$root/scripts/setup.sh"
-quillet_build windows --target quillet_bundle
+quillet_build windows --target Quillet
 
 version=$(sed -n 's/^QUILLET_VERSION:STRING=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package: no QUILLET_VERSION in $build" >&2; exit 1; }

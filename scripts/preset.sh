@@ -9,7 +9,8 @@
 # are the presets' own unless moved: QUILLET_BUILD_DIR for windows (default
 # build/), QUILLET_NATIVE_BUILD_ROOT for the native-* folders (default
 # build/, each in <root>/<preset>). QUILLET_DEPS_DIR is where set-up unpacked
-# flatbuffers' source (default build/deps).
+# flatbuffers' source (default build/deps). QUILLET_VERSION builds the
+# windows preset as another product version (scripts/package_test.sh).
 #
 # The preset is applied on every call, so an option changed in
 # CMakePresets.json or here always reaches an existing folder; when the
@@ -37,6 +38,11 @@ quillet_configure() {
   dir=$(quillet_build_dir "$preset")
   local args=(--preset "$preset" -B "$dir"
               -DQUILLET_FLATBUFFERS_SOURCE="$quillet_deps_dir/flatbuffers-src")
+  # Another product version than the one the top-level CMakeLists.txt
+  # writes, for packaging tests.
+  if [ "$preset" = windows ] && [ -n "${QUILLET_VERSION:-}" ]; then
+    args+=(-DQUILLET_VERSION="$QUILLET_VERSION")
+  fi
   local state
   state="$(cat "$quillet_root/CMakePresets.json") ${args[*]}"
   state=$(printf '%s' "$state" | sha256sum | cut -d' ' -f1)

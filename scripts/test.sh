@@ -5,9 +5,10 @@
 # natively under AddressSanitizer with UndefinedBehaviorSanitizer, under
 # ThreadSanitizer and plainly (scripts/native_test.sh); and the fuzz targets
 # over their seed corpora for a bounded time, side by side
-# (scripts/fuzz.sh --ci). The native runs build and test beside the Wine
-# tests, which leave a core mostly idle; the fuzz campaigns come last, on
-# both cores alone. Every phase runs even when one before it failed; the
+# (scripts/fuzz.sh --ci); between them, the installer built and tested on
+# Wine (scripts/package_test.sh). The native runs build and test beside the
+# Wine tests, which leave a core mostly idle; the fuzz campaigns come last,
+# on both cores alone. Every phase runs even when one before it failed; the
 # command fails if any did, and ends with each phase's time and outcome.
 #
 # Builds go through ccache (CMakePresets.json), whose cache lives outside
@@ -87,5 +88,6 @@ phase "wine tests" wine_tests
 echo "== test: native runs (started beside the Wine tests; their output follows)"
 wait "$native_pid"
 cat "$native_log"
+phase "package tests" bash "$root/scripts/package_test.sh"
 phase "fuzz campaigns" bash "$root/scripts/fuzz.sh" --ci
 summary

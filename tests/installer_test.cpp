@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -74,6 +75,17 @@ std::filesystem::path ShortcutPath() {
 
 std::filesystem::path HeartbeatFolder() {
   return LocalAppDataPath() / "firebase-heartbeat";
+}
+
+// A folder's path as one text to compare: no trailing separator, and in
+// lower case, as Windows names compare.
+std::wstring FolderName(const std::filesystem::path& folder) {
+  std::wstring name = folder.lexically_normal().wstring();
+  while (!name.empty() && (name.back() == L'\\' || name.back() == L'/')) {
+    name.pop_back();
+  }
+  for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
+  return name;
 }
 
 // msiexec with `arguments`, quietly; its exit code, or -1 when it could not
@@ -249,7 +261,7 @@ TEST_F(InstallerTest, InstallsRunsUpgradesAndUninstallsKeepingTheUsersData) {
   const std::filesystem::path location =
       ProductInfo(*product, INSTALLPROPERTY_INSTALLLOCATION);
   ASSERT_FALSE(location.empty());
-  EXPECT_TRUE(std::filesystem::equivalent(location, InstallFolder()));
+  EXPECT_EQ(FolderName(location), FolderName(InstallFolder()));
   const std::filesystem::path icon =
       ProductInfo(*product, INSTALLPROPERTY_PRODUCTICON);
   EXPECT_TRUE(!icon.empty() && PathExists(icon)) << icon.string();
