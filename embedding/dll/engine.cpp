@@ -210,7 +210,7 @@ LRESULT CALLBACK Engine::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
       reinterpret_cast<Engine*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (engine != nullptr) {
     if (message == kMailboxMessage) {
-      engine->HandleMailbox(static_cast<MailboxEvent>(wparam));
+      engine->HandleMailbox();
       return 0;
     }
     if (message == kFrameDoneMessage) {
@@ -221,23 +221,20 @@ LRESULT CALLBACK Engine::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void Engine::HandleMailbox(MailboxEvent event) {
-  switch (event) {
-    case MailboxEvent::kMessage:
-      DeliverAppMessages();
-      break;
-    case MailboxEvent::kText:
-      if (std::optional<std::string> text = channel_->TakeText()) {
-        if (view_ != nullptr) view_->SetText(*text);
-      }
-      break;
-    case MailboxEvent::kClose:
-      if (channel_->TakeCloseRequest()) CloseTopLevelWindow();
-      break;
-    case MailboxEvent::kHostReply:
-      RunHostReplies(channel_->TakeHostReplies());
-      break;
+void Engine::HandleMailbox() {
+  // Whatever the event announces, everything waiting is handled: a lost
+  // notification (a full message queue) would otherwise leave the
+  // application waiting on its message until shutdown. Handlers and reply
+  // functions may shut the engine down under this.
+  std::shared_ptr<bool> alive = alive_;
+  DeliverAppMessages();
+  if (!*alive) return;
+  if (std::optional<std::string> text = channel_->TakeText()) {
+    if (view_ != nullptr) view_->SetText(*text);
   }
+  RunHostReplies(channel_->TakeHostReplies());
+  if (!*alive) return;
+  if (channel_->TakeCloseRequest()) CloseTopLevelWindow();
 }
 
 void Engine::DeliverAppMessages() {
