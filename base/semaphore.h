@@ -5,14 +5,15 @@
 #ifndef QUILLET_BASE_SEMAPHORE_H_
 #define QUILLET_BASE_SEMAPHORE_H_
 
+#include <atomic>
 #include <cstdint>
 
 namespace firebase {
 
 class Semaphore {
  public:
-  // Creation failures are not detected; every wait then reports false or,
-  // for Wait, returns at once.
+  // Creation failures are not detected here (see valid()); every wait then
+  // reports false or, for Wait, returns at once.
   explicit Semaphore(int initial_count);
   ~Semaphore();
 
@@ -29,7 +30,19 @@ class Semaphore {
   // kernel unchanged); true when it did, false on time-out or failure.
   bool TimedWait(uint32_t timeout_ms);
 
+  // Whether the system created the semaphore. Without it no wait waits, so
+  // a thread that sleeps on it must sleep some other way.
+  bool valid() const { return handle_ != nullptr; }
+
+  // For tests: while set, semaphores constructed (on any thread) fail their
+  // creation, as on a system out of resources.
+  static void FailCreationForTesting(bool fail) {
+    fail_creation_for_testing_ = fail;
+  }
+
  private:
+  static inline std::atomic<bool> fail_creation_for_testing_{false};
+
   void* handle_;  // Windows HANDLE (natively the POSIX count), owned.
 };
 

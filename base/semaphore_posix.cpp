@@ -77,7 +77,8 @@ bool Take(void* handle, const timespec* deadline) {
 
 }  // namespace
 
-Semaphore::Semaphore(int initial_count) : handle_(Create(initial_count)) {}
+Semaphore::Semaphore(int initial_count)
+    : handle_(fail_creation_for_testing_ ? nullptr : Create(initial_count)) {}
 
 Semaphore::~Semaphore() {
   auto* semaphore = static_cast<CountingSemaphore*>(handle_);

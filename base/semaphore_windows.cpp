@@ -5,7 +5,10 @@
 namespace firebase {
 
 Semaphore::Semaphore(int initial_count)
-    : handle_(CreateSemaphoreA(nullptr, initial_count, 0x7FFFFFFF, nullptr)) {}
+    : handle_(fail_creation_for_testing_
+                  ? nullptr
+                  : CreateSemaphoreA(nullptr, initial_count, 0x7FFFFFFF,
+                                     nullptr)) {}
 
 Semaphore::~Semaphore() { CloseHandle(handle_); }
 

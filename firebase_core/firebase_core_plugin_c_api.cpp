@@ -6,9 +6,14 @@
 
 void FirebaseCorePluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar) {
-  firebase_core_windows::FirebaseCorePlugin::RegisterWithRegistrar(
+  // No registrar (an engine that could not give one): nothing to register
+  // with.
+  flutter::PluginRegistrarWindows* registrar_windows =
       flutter::PluginRegistrarManager::GetInstance()
-          ->GetRegistrar<flutter::PluginRegistrarWindows>(registrar));
+          ->GetRegistrar<flutter::PluginRegistrarWindows>(registrar);
+  if (registrar_windows == nullptr) return;
+  firebase_core_windows::FirebaseCorePlugin::RegisterWithRegistrar(
+      registrar_windows);
 }
 
 namespace firebase_core_windows {

@@ -23,6 +23,12 @@ HeartbeatController::HeartbeatController(const std::string& app_key,
       date_provider_(date_provider),
       user_agent_(std::move(user_agent)) {}
 
+HeartbeatController::~HeartbeatController() {
+  // The members go in reverse order of declaration, the user agent source
+  // before the scheduler: a running job must have ended first.
+  scheduler_.Stop();
+}
+
 void HeartbeatController::LogHeartbeat() {
   scheduler_.Schedule([this] { LogHeartbeatJob(); }, 0);
 }

@@ -53,9 +53,10 @@ class HeartbeatController {
                       const DateProvider& date_provider,
                       UserAgentSource user_agent);
 
-  // Stops the scheduler (waiting for a running job; jobs not yet started
-  // are dropped), then releases the storage.
-  ~HeartbeatController() = default;
+  // Stops the scheduler first (waiting for a running job; jobs not yet
+  // started are dropped), then releases the user agent source and the
+  // storage, which a running job uses.
+  ~HeartbeatController();
 
   HeartbeatController(const HeartbeatController&) = delete;
   HeartbeatController& operator=(const HeartbeatController&) = delete;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/semaphore.h"
@@ -258,6 +259,39 @@ TEST_F(HeartbeatControllerTest, RunsTheJobOffTheCallingThread) {
   });
   ASSERT_TRUE(ran.TimedWait(kWaitMs));
   EXPECT_NE(job_thread, std::this_thread::get_id());
+}
+
+// Posts a semaphore when destroyed, so a test sees a capture go.
+struct ReleaseSignal {
+  explicit ReleaseSignal(Semaphore* released) : released(released) {}
+  ~ReleaseSignal() { released->Post(); }
+  Semaphore* released;
+};
+
+TEST_F(HeartbeatControllerTest, TeardownWaitsForTheJobBeforeItsUserAgentGoes) {
+  Semaphore job_entered(0);
+  Semaphore job_may_go_on(0);
+  Semaphore source_released(0);
+  date_provider_.set_date("2026-03-09");
+  auto controller = std::make_unique<HeartbeatController>(
+      key_ + "-teardown", folder_.utf8(), logger_, date_provider_,
+      [signal = std::make_shared<ReleaseSignal>(&source_released),
+       entered = &job_entered, may_go_on = &job_may_go_on] {
+        entered->Post();
+        may_go_on->TimedWait(kWaitMs);
+        return std::string("teardown-agent/1");
+      });
+  controller->LogHeartbeat();
+  ASSERT_TRUE(job_entered.TimedWait(kWaitMs));
+
+  // While the job runs inside the user agent source, the controller goes on
+  // another thread: it must wait for the job before releasing the source.
+  std::thread destroyer([&controller] { controller.reset(); });
+  EXPECT_FALSE(source_released.TimedWait(500))
+      << "the user agent source went while the job was running it";
+  job_may_go_on.Post();
+  destroyer.join();
+  EXPECT_TRUE(source_released.TryWait());
 }
 
 // Today's UTC date by another road than the provider's: the system's

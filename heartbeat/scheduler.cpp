@@ -1,6 +1,7 @@
 #include "heartbeat/scheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -15,6 +16,10 @@ namespace {
 // kernel; a request due later than this is looked at again after the wait.
 constexpr uint64_t kMaxWaitMs = 0xFFFFFFFEu;
 
+// How long the worker sleeps between looks at the queue when its semaphore
+// could not be created, so that nothing can wake it.
+constexpr uint64_t kPollWithoutSemaphoreMs = 50;
+
 }  // namespace
 
 Scheduler::Scheduler() : Scheduler(&TickCountMs) {}
@@ -22,19 +27,24 @@ Scheduler::Scheduler() : Scheduler(&TickCountMs) {}
 Scheduler::Scheduler(TickSource tick_source)
     : tick_source_(tick_source), mutex_(Mutex::Recursive), wake_semaphore_(0) {}
 
-Scheduler::~Scheduler() {
+Scheduler::~Scheduler() { Stop(); }
+
+void Scheduler::Stop() {
+  // Taken out under the lock; Schedule starts no new worker once stopping.
+  std::thread worker;
   {
     MutexLock lock(mutex_);
     stopping_ = true;
+    worker = std::move(worker_);
   }
   wake_semaphore_.Post();
-  if (worker_.joinable()) worker_.join();
+  if (worker.joinable()) worker.join();
 }
 
 void Scheduler::Schedule(std::shared_ptr<callback::Callback> callback,
                          uint64_t delay_ms) {
   MutexLock lock(mutex_);
-  if (!worker_.joinable()) {
+  if (!worker_.joinable() && !stopping_) {
     try {
       worker_ = std::thread(&Scheduler::WorkerLoop, this);
     } catch (const std::system_error&) {
@@ -96,6 +106,14 @@ void Scheduler::WorkerLoop() {
       continue;
     }
 
+    if (!wake_semaphore_.valid()) {
+      // Every wait would return at once and the worker would spin; it polls
+      // instead, so requests still run, a little late.
+      std::this_thread::sleep_for(std::chrono::milliseconds(
+          wait_without_limit ? kPollWithoutSemaphoreMs
+                             : std::min(wait_ms, kPollWithoutSemaphoreMs)));
+      continue;
+    }
     if (wait_without_limit) {
       wake_semaphore_.Wait();
     } else {

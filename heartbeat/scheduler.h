@@ -6,7 +6,9 @@
 // thread is started by the first request; until then the scheduler has no
 // thread. The worker does not poll: it sleeps on a semaphore until the
 // earliest due time or until a new request is posted, and drains every
-// pending post after waking, so a burst of requests costs one wake-up.
+// pending post after waking, so a burst of requests costs one wake-up. Only
+// when the system could not create the semaphore does it look at the queue
+// every 50 ms instead.
 //
 // Locks: the queue lock (recursive) guards the queue, the worker and the
 // request counter; it is never held while a callback runs. Each request has
@@ -49,9 +51,7 @@ class Scheduler {
   // For tests: the same with another clock.
   explicit Scheduler(TickSource tick_source);
 
-  // Stops the worker thread, waiting for a running callback to return;
-  // requests not yet run are dropped. Must not run on the worker thread
-  // (from inside one of this scheduler's callbacks).
+  // Stop.
   ~Scheduler();
 
   Scheduler(const Scheduler&) = delete;
@@ -67,7 +67,14 @@ class Scheduler {
   // The same for a function object, wrapped in a CallbackStdFunction.
   void Schedule(std::function<void()> function, uint64_t delay_ms = 0);
 
-  // Whether the worker thread has been started. Takes the queue lock.
+  // Stops the worker thread, waiting for a running callback to return;
+  // requests not yet run are dropped, and so are requests scheduled later.
+  // Must not run on the worker thread (from inside one of this scheduler's
+  // callbacks). Once stopped, stopping again does nothing.
+  void Stop();
+
+  // Whether the worker thread has been started (and not stopped). Takes
+  // the queue lock.
   bool HasWorkerThread();
 
  private:

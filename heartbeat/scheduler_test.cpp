@@ -169,6 +169,45 @@ TEST(Scheduler, DestructionDropsRequestsNotYetDue) {
   EXPECT_EQ(calls, 0);
 }
 
+// The system clock, counting its readers: the worker reads it once per look
+// at the queue. Its kSpinReads-th reading since Watch posts `spinning`.
+class WatchedClock {
+ public:
+  static constexpr uint64_t kSpinReads = 1000;
+  static uint64_t Ticks() {
+    if (reads_.fetch_add(1) + 1 == kSpinReads) spinning_.load()->Post();
+    return TickCountMs();
+  }
+  static void Watch(Semaphore* spinning) {
+    spinning_ = spinning;
+    reads_ = 0;
+  }
+
+ private:
+  static inline std::atomic<uint64_t> reads_{0};
+  static inline std::atomic<Semaphore*> spinning_{nullptr};
+};
+
+TEST(Scheduler, RunsRequestsWithoutSpinningWhenItsSemaphoreFailed) {
+  Semaphore spinning(0);
+  RunLog log;
+  WatchedClock::Watch(&spinning);
+  Semaphore::FailCreationForTesting(true);
+  Scheduler scheduler(&WatchedClock::Ticks);
+  Semaphore::FailCreationForTesting(false);
+
+  scheduler.Schedule(log.Entry("later"), 100);
+  scheduler.Schedule(log.Entry("now"));
+  ASSERT_TRUE(log.WaitFor(2));
+  EXPECT_THAT(log.names(), ElementsAre("now", "later"));
+
+  // Nothing due for an hour: a worker that cannot sleep on its semaphore
+  // must not read the clock in a busy loop meanwhile (it reads it some 25
+  // times in all when it polls).
+  scheduler.Schedule(log.Entry("in an hour"), 3600 * 1000);
+  EXPECT_FALSE(spinning.TimedWait(1000));
+}
+
 // Several threads schedule at once, the first requests of all of them
 // racing to start the worker, while callbacks schedule follow-ups from the
 // worker itself. Worth most under ThreadSanitizer, which watches the queue,

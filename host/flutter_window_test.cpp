@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "embedding/dll/testing/embedding_test_util.h"
+#include "firebase_core/firebase_core_plugin_c_api.h"
 
 namespace {
 
@@ -95,6 +96,13 @@ TEST_F(FlutterWindowTest, ClosingShutsTheEngineDownBeforeTheQuitMessage) {
   EXPECT_TRUE(stopped);
   MSG message;
   EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The compiled-in plugin's registration, as the plugin list calls it, with
+// no registrar to register with (an engine that could not give one): it
+// returns without touching one.
+TEST(FirebaseCorePluginCApi, ANullRegistrarIsRefused) {
+  FirebaseCorePluginCApiRegisterWithRegistrar(nullptr);
 }
 
 TEST_F(FlutterWindowTest, CreateFailsWithoutTheApplication) {

@@ -9,6 +9,12 @@
 #include "host/utils.h"
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  // Libraries loaded by name from now on come from the executable's folder
+  // and the system folders only, never from the working directory or PATH.
+  // The plugin libraries beside the executable are load-time imports and
+  // were found before this runs.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+
   // Output goes to the console of a parent (a command prompt) when there is
   // one; a debugger gets a console of its own.
   if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {

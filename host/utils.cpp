@@ -12,15 +12,31 @@
 #include "base/win/utf16.h"
 #include "embedding/flutter_windows.h"
 
+namespace {
+
+// Points descriptor `target` at what standard output writes to. A failed
+// reopening closes the stream it was given, and a closed stream's file
+// number is -1, which names no descriptor to duplicate.
+void FollowStandardOutput(const ConsoleCalls& calls, int target) {
+  const int source = calls.file_number(stdout);
+  if (source >= 0) calls.duplicate_descriptor(source, target);
+}
+
+}  // namespace
+
 void OpenConsole() {
-  if (!AllocConsole()) return;
+  OpenConsoleWith(ConsoleCalls{AllocConsole, freopen_s, _fileno, _dup2});
+}
+
+void OpenConsoleWith(const ConsoleCalls& calls) {
+  if (!calls.alloc_console()) return;
   FILE* unused = nullptr;
-  if (freopen_s(&unused, "CONOUT$", "w", stdout) != 0) {
-    _dup2(_fileno(stdout), 1);
+  if (calls.reopen(&unused, "CONOUT$", "w", stdout) != 0) {
+    FollowStandardOutput(calls, 1);
   }
   // On failure standard error follows standard output's descriptor.
-  if (freopen_s(&unused, "CONOUT$", "w", stderr) != 0) {
-    _dup2(_fileno(stdout), 2);
+  if (calls.reopen(&unused, "CONOUT$", "w", stderr) != 0) {
+    FollowStandardOutput(calls, 2);
   }
   std::ios::sync_with_stdio(true);
   FlutterDesktopResyncOutputStreams();

@@ -3,12 +3,31 @@
 #ifndef QUILLET_HOST_UTILS_H_
 #define QUILLET_HOST_UTILS_H_
 
+#include <windows.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
 // Gives the process a new console and points standard output and error at
-// it. Without a console (AllocConsole fails) nothing changes.
+// it. Without a console (AllocConsole fails) nothing changes. A stream that
+// cannot be reopened on the console takes standard output's descriptor
+// instead, when standard output still has one.
 void OpenConsole();
+
+// The calls OpenConsole makes: AllocConsole, freopen_s, _fileno and _dup2.
+// Tests replace them to walk the failure paths, which a real console does
+// not take.
+struct ConsoleCalls {
+  BOOL(WINAPI* alloc_console)();
+  errno_t (*reopen)(FILE** reopened, const char* path, const char* mode,
+                    FILE* stream);
+  int (*file_number)(FILE* stream);
+  int (*duplicate_descriptor)(int source, int target);
+};
+
+// OpenConsole through `calls`.
+void OpenConsoleWith(const ConsoleCalls& calls);
 
 // The command-line arguments after the program name, as UTF-8, in order. An
 // argument that cannot be converted keeps its place as an empty string; an

@@ -1,7 +1,5 @@
 #include "host/win32_window.h"
 
-#include <dwmapi.h>
-
 #include "base/win/unique_resource.h"
 #include "embedding/flutter_windows.h"
 #include "resource.h"
@@ -19,8 +17,29 @@ constexpr DWORD kDarkModeAttribute = 20;
 
 int g_active_window_count = 0;
 
+// dwmapi's DwmSetWindowAttribute, reached at run time from the system folder
+// only: as a load-time import, a dwmapi.dll beside the executable would run
+// at start-up. Without the library or the function the frame keeps the
+// system's colours.
+HRESULT WINAPI SetWindowAttributeOfSystem(HWND window, DWORD attribute,
+                                          LPCVOID value, DWORD size) {
+  static const Win32Window::WindowAttributeSetter set_window_attribute = [] {
+    quillet::win::UniqueModule dwmapi(
+        LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!dwmapi) return Win32Window::WindowAttributeSetter(nullptr);
+    auto function = reinterpret_cast<Win32Window::WindowAttributeSetter>(
+        reinterpret_cast<void*>(
+            GetProcAddress(dwmapi.get(), "DwmSetWindowAttribute")));
+    // Kept loaded for the life of the process once the function is there.
+    if (function != nullptr) dwmapi.release();
+    return function;
+  }();
+  if (set_window_attribute == nullptr) return E_NOTIMPL;
+  return set_window_attribute(window, attribute, value, size);
+}
+
 Win32Window::WindowAttributeSetter g_set_window_attribute =
-    DwmSetWindowAttribute;
+    SetWindowAttributeOfSystem;
 
 // Logical pixels to physical ones, truncated toward zero.
 int Scale(unsigned int source, double scale_factor) {
@@ -218,5 +237,6 @@ void Win32Window::ApplySystemTheme(HWND window) {
 
 void Win32Window::SetWindowAttributeSetterForTesting(
     WindowAttributeSetter setter) {
-  g_set_window_attribute = setter != nullptr ? setter : DwmSetWindowAttribute;
+  g_set_window_attribute =
+      setter != nullptr ? setter : SetWindowAttributeOfSystem;
 }

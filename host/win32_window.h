@@ -63,7 +63,7 @@ class Win32Window {
 
   // The function that sets the dark-frame window attribute. Wine cannot read
   // the attribute back, so tests replace it to observe the call; null
-  // restores DwmSetWindowAttribute.
+  // restores the system's DwmSetWindowAttribute.
   using WindowAttributeSetter = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
   static void SetWindowAttributeSetterForTesting(WindowAttributeSetter setter);
 

@@ -1,6 +1,7 @@
 #include "embedding/dll/engine.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "base/win/unique_resource.h"
@@ -37,11 +38,20 @@ std::unique_ptr<Engine> Engine::Create(
       properties.aot_library_path == nullptr) {
     return Fail("the project lacks its assets, ICU data or application path.");
   }
-  const std::wstring assets = ResolveAgainstExecutable(properties.assets_path);
-  const std::wstring icu_data =
+  const std::optional<std::wstring> assets_path =
+      ResolveAgainstExecutable(properties.assets_path);
+  const std::optional<std::wstring> icu_data_path =
       ResolveAgainstExecutable(properties.icu_data_path);
-  const std::wstring application =
+  const std::optional<std::wstring> application_path =
       ResolveAgainstExecutable(properties.aot_library_path);
+  if (!assets_path || !icu_data_path || !application_path) {
+    return Fail(
+        "the executable's folder is unknown, so the project's relative "
+        "paths cannot be resolved.");
+  }
+  const std::wstring& assets = *assets_path;
+  const std::wstring& icu_data = *icu_data_path;
+  const std::wstring& application = *application_path;
 
   const DWORD assets_attributes = GetFileAttributesW(assets.c_str());
   if (assets_attributes == INVALID_FILE_ATTRIBUTES ||
@@ -54,9 +64,11 @@ std::unique_ptr<Engine> Engine::Create(
     return Fail("no ICU data file at " + Utf8(icu_data) + ".");
   }
   // The application is a DLL whatever its file name; its own dependencies
-  // are looked up beside it.
+  // are looked up beside it and in the default folders (the executable's
+  // and the system's), never in the working directory or PATH.
   quillet::win::UniqueModule module(LoadLibraryExW(
-      application.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+      application.c_str(), nullptr,
+      LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
   if (!module) {
     return Fail("cannot load the application " + Utf8(application) +
                 " (error " + std::to_string(GetLastError()) + ").");
@@ -198,7 +210,7 @@ LRESULT CALLBACK Engine::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
       reinterpret_cast<Engine*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (engine != nullptr) {
     if (message == kMailboxMessage) {
-      engine->HandleMailbox(static_cast<MailboxEvent>(wparam));
+      engine->HandleMailbox();
       return 0;
     }
     if (message == kFrameDoneMessage) {
@@ -209,23 +221,20 @@ LRESULT CALLBACK Engine::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void Engine::HandleMailbox(MailboxEvent event) {
-  switch (event) {
-    case MailboxEvent::kMessage:
-      DeliverAppMessages();
-      break;
-    case MailboxEvent::kText:
-      if (std::optional<std::string> text = channel_->TakeText()) {
-        if (view_ != nullptr) view_->SetText(*text);
-      }
-      break;
-    case MailboxEvent::kClose:
-      if (channel_->TakeCloseRequest()) CloseTopLevelWindow();
-      break;
-    case MailboxEvent::kHostReply:
-      RunHostReplies(channel_->TakeHostReplies());
-      break;
+void Engine::HandleMailbox() {
+  // Whatever the event announces, everything waiting is handled: a lost
+  // notification (a full message queue) would otherwise leave the
+  // application waiting on its message until shutdown. Handlers and reply
+  // functions may shut the engine down under this.
+  std::shared_ptr<bool> alive = alive_;
+  DeliverAppMessages();
+  if (!*alive) return;
+  if (std::optional<std::string> text = channel_->TakeText()) {
+    if (view_ != nullptr) view_->SetText(*text);
   }
+  RunHostReplies(channel_->TakeHostReplies());
+  if (!*alive) return;
+  if (channel_->TakeCloseRequest()) CloseTopLevelWindow();
 }
 
 void Engine::DeliverAppMessages() {

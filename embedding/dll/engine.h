@@ -84,7 +84,8 @@ class Engine {
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam,
                                      LPARAM lparam);
-  void HandleMailbox(MailboxEvent event);
+  // Handles everything waiting in the mailbox.
+  void HandleMailbox();
   void DeliverAppMessages();
   void RunHostReplies(const std::vector<HostReply>& replies);
   void CloseTopLevelWindow();

@@ -373,6 +373,57 @@ TEST_F(FlutterWindowsTest, HostMessagesGetEmptyRepliesOnTheMainThread) {
   EXPECT_EQ(replies.count, 2);
 }
 
+// Answers with the message reversed.
+void ReplyReversed(FlutterDesktopMessengerRef messenger,
+                   const FlutterDesktopMessage* message, void*) {
+  Bytes reversed(message->message, message->message + message->message_size);
+  std::reverse(reversed.begin(), reversed.end());
+  FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
+                                      reversed.data(), reversed.size());
+}
+
+// Removes from this thread's queue the engine's notification (WM_APP + 1)
+// that `wparam` names, as a full queue would lose it. False when none came
+// within the pump's time limit.
+bool LoseNotification(WPARAM wparam) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < flutter_windows::testing::kPumpTimeoutMs) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_APP + 1, WM_APP + 1, PM_REMOVE)) {
+      if (message.wParam == wparam) return true;
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_POSTMESSAGE);
+  }
+  return false;
+}
+
+TEST_F(FlutterWindowsTest, AMessageWhoseNotificationWasLostGoesWithTheNext) {
+  std::atomic<bool> replied{false};
+  Bytes reply;
+  SetBody([&](const QuilletEngineApi* api, const std::vector<std::string>&) {
+    reply = Send(api, "test/echo", {1, 2});
+    replied = true;
+    return 0;
+  });
+  StartEngine();
+  FlutterDesktopMessengerRef messenger =
+      FlutterDesktopEngineGetMessenger(engine_);
+  FlutterDesktopMessengerSetCallback(messenger, "test/echo", ReplyReversed,
+                                     nullptr);
+  constexpr WPARAM kMessageWaits = 1;
+  ASSERT_TRUE(LoseNotification(kMessageWaits));
+
+  // The mailbox's next event, of another kind: the host sends the
+  // application a message. The waiting message goes with it.
+  const uint8_t message[] = {3};
+  ASSERT_TRUE(FlutterDesktopMessengerSendWithReply(
+      messenger, "test/host", message, 1, [](const uint8_t*, size_t, void*) {},
+      nullptr));
+  ASSERT_TRUE(PumpUntil([&] { return replied.load(); }));
+  EXPECT_EQ(reply, (Bytes{2, 1}));
+}
+
 // Destruction handlers record the registrars in the order they ran.
 std::vector<FlutterDesktopPluginRegistrarRef> destroyed_registrars;
 void RecordDestroyed(FlutterDesktopPluginRegistrarRef registrar) {

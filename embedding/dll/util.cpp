@@ -5,12 +5,44 @@
 
 namespace flutter_windows {
 
-std::wstring ResolveAgainstExecutable(const std::wstring& path) {
+namespace {
+
+// shcore's GetDpiForMonitor (Windows 8.1 and later), from the system folder
+// only, looked up once; the library stays loaded for the life of the
+// process. Null where the system has none.
+GetDpiForMonitorFunction ShcoreGetDpiForMonitor() {
+  static const GetDpiForMonitorFunction get_dpi_for_monitor = [] {
+    quillet::win::UniqueModule shcore(
+        LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!shcore) return GetDpiForMonitorFunction(nullptr);
+    auto function =
+        reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
+            GetProcAddress(shcore.get(), "GetDpiForMonitor")));
+    // Kept loaded for good once the function is there: the pointer is used
+    // until the process ends. Without it the library goes at once.
+    if (function != nullptr) shcore.release();
+    return function;
+  }();
+  return get_dpi_for_monitor;
+}
+
+// Replaced by tests only; null means shcore's.
+GetDpiForMonitorFunction g_get_dpi_for_monitor_for_testing = nullptr;
+
+}  // namespace
+
+std::optional<std::wstring> ResolveAgainstFolder(const std::wstring& path,
+                                                 const std::wstring& folder) {
   const bool absolute =
       (path.size() >= 2 && path[1] == L':') ||
       (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
   if (absolute) return path;
-  return quillet::win::ExecutableFolder() + L"\\" + path;
+  if (folder.empty()) return std::nullopt;
+  return folder + L"\\" + path;
+}
+
+std::optional<std::wstring> ResolveAgainstExecutable(const std::wstring& path) {
+  return ResolveAgainstFolder(path, quillet::win::ExecutableFolder());
 }
 
 HINSTANCE EmbeddingModule() {
@@ -45,21 +77,10 @@ ATOM RegisterEmbeddingClass(const wchar_t* name, WNDPROC procedure) {
 }
 
 UINT DpiForMonitor(HMONITOR monitor) {
-  // shcore's GetDpiForMonitor (Windows 8.1 and later), looked up once; the
-  // library stays loaded for the life of the process.
-  using GetDpiForMonitorFunction =
-      HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static GetDpiForMonitorFunction get_dpi_for_monitor = [] {
-    quillet::win::UniqueModule shcore(LoadLibraryW(L"shcore.dll"));
-    if (!shcore) return GetDpiForMonitorFunction(nullptr);
-    auto function =
-        reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
-            GetProcAddress(shcore.get(), "GetDpiForMonitor")));
-    // Kept loaded for good once the function is there: the pointer is used
-    // until the process ends. Without it the library goes at once.
-    if (function != nullptr) shcore.release();
-    return function;
-  }();
+  const GetDpiForMonitorFunction get_dpi_for_monitor =
+      g_get_dpi_for_monitor_for_testing != nullptr
+          ? g_get_dpi_for_monitor_for_testing
+          : ShcoreGetDpiForMonitor();
   constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
   if (monitor != nullptr && get_dpi_for_monitor != nullptr) {
     UINT dpi_x = 0;
@@ -74,6 +95,10 @@ UINT DpiForMonitor(HMONITOR monitor) {
       quillet::win::GetWindowDcOwned(nullptr);
   const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+void SetGetDpiForMonitorForTesting(GetDpiForMonitorFunction function) {
+  g_get_dpi_for_monitor_for_testing = function;
 }
 
 }  // namespace flutter_windows

@@ -85,13 +85,16 @@ class BasicMessageChannel {
           auto replied = std::make_shared<std::atomic<bool>>(false);
           MessageReply<T> reply_once = [codec, reply = std::move(reply),
                                         replied](const T& answer) {
+            // Encoded before the answer counts as given: when encoding
+            // throws (memory runs out), the handler can still answer with
+            // an error instead of leaving the sender waiting for good.
+            std::unique_ptr<std::vector<uint8_t>> bytes;
+            if (reply) bytes = codec->EncodeMessage(answer);
             if (replied->exchange(true)) {
               internal::ReportDuplicateReply();
               return;
             }
             if (!reply) return;
-            std::unique_ptr<std::vector<uint8_t>> bytes =
-                codec->EncodeMessage(answer);
             reply(bytes->data(), bytes->size());
           };
           handler(*value, reply_once);

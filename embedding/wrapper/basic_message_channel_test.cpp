@@ -1,6 +1,7 @@
 #include "embedding/wrapper/basic_message_channel.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,44 @@ TEST(BasicMessageChannel, UndecodableMessageGetsNoReplyAndNoHandler) {
   EXPECT_FALSE(handled);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_TRUE(replies[0].empty());
+}
+
+// The standard codec, except that encoding the string "huge" runs out of
+// memory.
+class OutOfMemoryCodec : public MessageCodec<EncodableValue> {
+ protected:
+  std::unique_ptr<EncodableValue> DecodeMessageInternal(
+      const uint8_t* message, size_t size) const override {
+    return StandardMessageCodec::GetInstance().DecodeMessage(message, size);
+  }
+  std::unique_ptr<std::vector<uint8_t>> EncodeMessageInternal(
+      const EncodableValue& value) const override {
+    if (value == EncodableValue("huge")) throw std::bad_alloc();
+    return StandardMessageCodec::GetInstance().EncodeMessage(value);
+  }
+};
+
+// An answer that could not be encoded was never given: the handler's error
+// answer (as the channel handlers' guard sends one) is the reply.
+TEST(BasicMessageChannel, AnAnswerThatFailsToEncodeLeavesTheReplyOpen) {
+  TestBinaryMessenger messenger;
+  OutOfMemoryCodec codec;
+  BasicMessageChannel<EncodableValue> channel(&messenger, kChannel, &codec);
+  channel.SetMessageHandler(
+      [](const EncodableValue&, const MessageReply<EncodableValue>& reply) {
+        try {
+          reply(EncodableValue("huge"));
+        } catch (const std::bad_alloc&) {
+          reply(EncodableValue("out of memory"));
+        }
+      });
+  CaptureStderr();
+  auto replies = messenger.Deliver(kChannel, FromHex("00"));
+  EXPECT_EQ(GetCapturedStderr(), "");
+  ASSERT_EQ(replies.size(), 1u);
+  std::unique_ptr<EncodableValue> answer = codec.DecodeMessage(replies[0]);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(*answer, EncodableValue("out of memory"));
 }
 
 class OtherSerializer : public StandardCodecSerializer {};
