@@ -37,9 +37,10 @@ int RunStuck(const QuilletEngineApi*, int, const char* const*, void* context) {
 TEST(AppRunner, KeepsTheModuleOfAnApplicationThatDoesNotStop) {
   const std::filesystem::path path = firebase::testing::ExecutableDirectory() /
                                      "test_data" / "app_runner_test_app.so";
+  // Replaced whole: no run of this test holds it any more.
+  firebase::testing::RemovePath(path);
   std::filesystem::copy_file(
-      firebase::testing::ExecutableDirectory() / "test_data" / "app.so", path,
-      std::filesystem::copy_options::overwrite_existing);
+      firebase::testing::ExecutableDirectory() / "test_data" / "app.so", path);
   quillet::win::UniqueModule module(LoadLibraryW(path.c_str()));
   ASSERT_TRUE(module);
   auto set_body = reinterpret_cast<TestAppSetBodyFunction>(
