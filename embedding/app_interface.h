@@ -31,7 +31,10 @@ extern "C" {
 // Channel served by the embedding itself. A message holding the UTF-8 text
 // "registrars" is answered with the names of the engine's plugin registrars
 // in creation order, each followed by "\n"; "font-reloads" with the number of
-// system font reloads in decimal digits; anything else with zero bytes.
+// system font reloads in decimal digits; "com-apartment" with the COM
+// apartment of the host's main thread ("single-threaded", "multi-threaded",
+// "neutral", or "none" before COM is initialised there); anything else with
+// zero bytes.
 #define QUILLET_EMBEDDING_CHANNEL "quillet/embedding"
 
 typedef enum {

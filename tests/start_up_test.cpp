@@ -108,6 +108,22 @@ TEST(StartUpTest, RegistersTheNinePluginsInTableOrder) {
   }
 }
 
+// Plugins that use COM rely on the main thread being a single-threaded
+// apartment; the embedding tells what the thread that answers it is.
+TEST(StartUpTest, TheMainThreadIsASingleThreadedComApartment) {
+  ChannelScript script;
+  script.Send("quillet/embedding", TextBytes("com-apartment"));
+  ScopedTempDir folder;
+  const ScriptRun run = RunScript(script, folder.path());
+  ASSERT_TRUE(run.process.started) << run.process.start_error;
+  EXPECT_EQ(run.process.exit_code, 0u) << run.process.standard_error;
+  ASSERT_TRUE(run.replies_read) << run.replies_error;
+  ASSERT_EQ(run.replies.size(), 1u);
+  EXPECT_EQ(
+      std::string(run.replies[0].bytes.begin(), run.replies[0].bytes.end()),
+      "single-threaded");
+}
+
 TEST(StartUpTest, ConfigurationFileCompletesOptionsSentWithoutThem) {
   ScopedTempDir folder;
   std::filesystem::copy_file(firebase::testing::TestDataPath(

@@ -177,6 +177,64 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The view's pixels in the client area of `window` that are not the view's
+// background (0xFA, 0xFA, 0xFA): none once the view has painted all of it.
+// Empty when there are none; else how many, and one of them.
+std::string UnpaintedPixels(HWND window) {
+  RECT client = {};
+  GetClientRect(window, &client);
+  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  RgbImage image;
+  std::string error;
+  if (!CaptureScreenRect(client, &image, &error)) return error;
+  size_t count = 0;
+  std::string example;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* pixel =
+          &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+      if (pixel[0] == 0xFA && pixel[1] == 0xFA && pixel[2] == 0xFA) continue;
+      if (count++ == 0) {
+        std::ostringstream out;
+        out << "(" << x << ", " << y << ") is " << int{pixel[0]} << ","
+            << int{pixel[1]} << "," << int{pixel[2]};
+        example = out.str();
+      }
+    }
+  }
+  if (count == 0) return std::string();
+  return std::to_string(count) + " pixels not the background, " + example;
+}
+
+// Growing the window shows the view over the new area too, not what the
+// screen held there (black on a bare virtual display). The script's
+// application draws nothing, so the view is its background all over.
+TEST(MainWindowResizeTest, GrowingTheWindowPaintsTheViewOverTheNewArea) {
+  ScopedTempDir folder;
+  ChildProcess quillet;
+  std::string error;
+  ASSERT_TRUE(StartKeptAlive(folder.path(), &quillet, &error)) << error;
+  HWND window = WaitForMainWindow(quillet.id(), true, kWindowTimeoutMs);
+  ASSERT_NE(window, nullptr) << "no visible main window";
+
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 1600, 1000,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_EQ(WaitForViewToCover(window), "");
+  // Painting follows the resize through the message loop: asked again for
+  // a while.
+  std::string unpainted;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unpainted = UnpaintedPixels(window);
+    if (unpainted.empty()) break;
+    Sleep(50);
+  }
+  EXPECT_EQ(unpainted, "");
+
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(quillet.WaitForExit(kCloseTimeoutMs));
+  EXPECT_EQ(quillet.exit_code(), 0u) << quillet.standard_error();
+}
+
 TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
   ScopedTempDir folder;
   // The demo's default app takes its options from the configuration file.

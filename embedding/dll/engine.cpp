@@ -1,5 +1,7 @@
 #include "embedding/dll/engine.h"
 
+#include <objbase.h>
+
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -21,6 +23,23 @@ constexpr UINT kFrameDoneMessage = WM_APP + 2;
 std::nullptr_t Fail(const std::string& reason) {
   std::fprintf(stderr, "Engine creation failed: %s\n", reason.c_str());
   return nullptr;
+}
+
+// The COM apartment of the calling thread (the main thread, which answers
+// the embedding's queries): what plugins that use COM find there.
+std::string MainThreadApartment() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  if (FAILED(CoGetApartmentType(&type, &qualifier))) return "none";
+  switch (type) {
+    case APTTYPE_STA:
+    case APTTYPE_MAINSTA:
+      return "single-threaded";
+    case APTTYPE_MTA:
+      return "multi-threaded";
+    default:
+      return "neutral";
+  }
 }
 
 // `wide` in UTF-8 for messages and the application; a path that is not
@@ -195,6 +214,8 @@ std::vector<uint8_t> Engine::AnswerEmbeddingQuery(
     }
   } else if (text == "font-reloads") {
     answer = std::to_string(font_reloads_);
+  } else if (text == "com-apartment") {
+    answer = MainThreadApartment();
   }
   return std::vector<uint8_t>(answer.begin(), answer.end());
 }

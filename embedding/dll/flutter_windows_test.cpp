@@ -299,6 +299,57 @@ TEST_F(FlutterWindowsTest, ResponsesMayComeLaterFromAnyThreadOnce) {
   EXPECT_EQ(second_reply, Bytes{20});
 }
 
+// An answer is given once: a second answer to the same message, even one
+// given before the application has taken the first, changes nothing.
+// Answered back to back on the main thread, the second almost always comes
+// before the application thread wakes.
+TEST_F(FlutterWindowsTest, TheFirstOfTwoAnswersIsTheReply) {
+  std::atomic<bool> done{false};
+  Bytes reply;
+  SetBody([&](const QuilletEngineApi* api, const std::vector<std::string>&) {
+    reply = Send(api, "test/twice", {1});
+    done = true;
+    return 0;
+  });
+  StartEngine();
+  FlutterDesktopMessengerSetCallback(
+      FlutterDesktopEngineGetMessenger(engine_), "test/twice",
+      [](FlutterDesktopMessengerRef messenger,
+         const FlutterDesktopMessage* message, void*) {
+        const uint8_t first = 10;
+        const uint8_t second = 11;
+        FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
+                                            &first, 1);
+        FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
+                                            &second, 1);
+      },
+      nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  EXPECT_EQ(reply, Bytes{10});
+}
+
+// A response without data is an empty one, whatever length comes with it.
+TEST_F(FlutterWindowsTest, AResponseWithoutDataIsEmpty) {
+  std::atomic<bool> done{false};
+  Bytes reply{0xAA};
+  SetBody([&](const QuilletEngineApi* api, const std::vector<std::string>&) {
+    reply = Send(api, "test/no-data", {1});
+    done = true;
+    return 0;
+  });
+  StartEngine();
+  FlutterDesktopMessengerSetCallback(
+      FlutterDesktopEngineGetMessenger(engine_), "test/no-data",
+      [](FlutterDesktopMessengerRef messenger,
+         const FlutterDesktopMessage* message, void*) {
+        FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
+                                            nullptr, 5);
+      },
+      nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  EXPECT_TRUE(reply.empty());
+}
+
 TEST_F(FlutterWindowsTest, ShutdownAnswersAWaitingApplicationAndStopsIt) {
   std::atomic<bool> handler_called{false};
   std::atomic<bool> ended{false};
@@ -569,6 +620,26 @@ TEST_F(FlutterWindowsTest, ViewIsAChildWindowTheApplicationDrawsAndCloses) {
   FlutterDesktopViewControllerDestroy(controller_);
   controller_ = nullptr;
   EXPECT_FALSE(IsWindow(view));
+}
+
+// The view's body text, which WM_GETFONT gives as a control's would, is 11
+// points at the view's DPI: a point is 1/72 inch, a DPI unit 1/96 inch of
+// logical size.
+TEST_F(FlutterWindowsTest, TheViewsBodyTextIsElevenPoints) {
+  StartController(200, 100);
+  ASSERT_NE(controller_, nullptr);
+  HWND view = FlutterDesktopViewGetHWND(
+      FlutterDesktopViewControllerGetView(controller_));
+  const HFONT font =
+      reinterpret_cast<HFONT>(SendMessageW(view, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTW face = {};
+  ASSERT_EQ(GetObjectW(font, sizeof(face), &face), sizeof(face));
+  const UINT dpi = FlutterDesktopGetDpiForHWND(view);
+  // A negative height is the characters' em height in pixels.
+  ASSERT_LT(face.lfHeight, 0);
+  EXPECT_NEAR(-face.lfHeight * 72.0 / dpi, 11.0, 0.5)
+      << "height " << face.lfHeight << " at " << dpi << " DPI";
 }
 
 TEST_F(FlutterWindowsTest, ViewControllerWithoutEngineFails) {

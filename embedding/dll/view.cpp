@@ -222,6 +222,8 @@ LRESULT View::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED_AFTERPARENT:
       ReloadFonts();
       return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(body_font_.get());
     default:
       return DefWindowProcW(hwnd_, message, wparam, lparam);
   }

@@ -7,7 +7,9 @@
 // (after a resize). Every rendered frame is reported through `on_frame`.
 //
 // The window starts in a hidden message-only parent; the host makes it the
-// child of its own window. Created, used and destroyed on the main thread.
+// child of its own window. Like a control, it answers WM_GETFONT with the
+// font its body text is drawn in. Created, used and destroyed on the main
+// thread.
 #ifndef QUILLET_EMBEDDING_DLL_VIEW_H_
 #define QUILLET_EMBEDDING_DLL_VIEW_H_
 

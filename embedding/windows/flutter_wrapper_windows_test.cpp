@@ -135,6 +135,30 @@ TEST_F(WrapperTest, RepliesGoOnceAndNotAfterShutdown) {
   kept.clear();
 }
 
+// A message to the application with a reply function: the messenger keeps
+// the function until it has run, once, and then lets it go.
+TEST_F(WrapperTest, AReplyFunctionLivesUntilItsOneRun) {
+  FlutterEngine engine(EngineProject(L"test_data"));
+  ASSERT_TRUE(engine.valid());
+  ASSERT_TRUE(engine.Run());
+  int runs = 0;
+  size_t reply_size = 99;
+  auto capture = std::make_shared<int>(0);
+  const std::weak_ptr<int> held = capture;
+  const uint8_t message[] = {1, 2};
+  engine.messenger()->Send(
+      "wrapper/host", message, sizeof(message),
+      [&runs, &reply_size, capture](const uint8_t*, size_t size) {
+        ++runs;
+        reply_size = size;
+      });
+  capture.reset();
+  EXPECT_FALSE(held.expired()) << "the reply function went before it ran";
+  ASSERT_TRUE(PumpUntil([&] { return runs == 1; }));
+  EXPECT_EQ(reply_size, 0u);  // the application answers host messages empty
+  EXPECT_TRUE(held.expired()) << "the reply function outlived its run";
+}
+
 class RecordingPlugin : public Plugin {
  public:
   RecordingPlugin(std::vector<std::string>* log, std::string name)
