@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests what ships: makes the installer of the build's version
 # (scripts/package.sh) and of a higher one (the same script with
-# QUILLET_VERSION, in build/package-next), then runs the installer test
+# QUILLET_VERSION, in build-next/: beside build/, so that the compiler
+# cache's relative paths are the same and it compiles next to nothing),
+# then runs the installer test
 # (tests/installer_test.exe) in a throw-away Wine prefix on a virtual
 # display: install, run, upgrade, a refused downgrade, uninstall, and
 # damaged packages.
@@ -17,7 +19,7 @@ version=$(sed -n 's/^QUILLET_VERSION:STRING=//p' "$build/CMakeCache.txt")
 # The next patch version, one build later: 1.0.0+1 gives 1.0.1+2.
 next=$(echo "$version" |
   awk -F'[.+]' '{ printf "%d.%d.%d+%d", $1, $2, $3 + 1, $4 + 1 }')
-QUILLET_BUILD_DIR="$root/build/package-next" QUILLET_VERSION="$next" \
+QUILLET_BUILD_DIR="$root/build-next" QUILLET_VERSION="$next" \
   QUILLET_DIST_DIR="$root/build/dist-next" bash "$root/scripts/package.sh" >/dev/null
 
 winepath() { echo "Z:${1//\//\\}"; }
