@@ -16,13 +16,15 @@ struct Tracked {
   int* live;
 };
 
-TEST(CallbackStdFunction, RunsOnceAndDestroysWhatItCapturedWithTheLastReference) {
+TEST(CallbackStdFunction,
+     RunsOnceAndDestroysWhatItCapturedWithTheLastReference) {
   int live = 0;
   int calls = 0;
   std::shared_ptr<Callback> callback;
   {
     Tracked state(&live);
-    callback = std::make_shared<CallbackStdFunction>([state, &calls] { ++calls; });
+    callback =
+        std::make_shared<CallbackStdFunction>([state, &calls] { ++calls; });
   }
   EXPECT_GT(live, 0);  // the function object holds its copy
   std::shared_ptr<Callback> second_share = callback;

@@ -37,7 +37,8 @@ std::wstring Native(const std::filesystem::path& path) {
 
 // Bytes that a text-mode read would change: a CR LF pair, a Ctrl-Z (the end
 // of a text file to the Windows C runtime) and a NUL.
-const std::string kBinary("a\r\nb\x1A" "c\0d", 8);
+const std::string kBinary =
+    std::string("a\r\nb\x1A", 5) + std::string("c\0d", 3);
 
 TEST(ReadWholeFile, ReadsUpToTheLimitAndReportsEachFailure) {
   const ScopedTempDir temp;
@@ -62,8 +63,8 @@ TEST(ReadWholeFile, ReadsUpToTheLimitAndReportsEachFailure) {
        std::string(100, 'x')},
       {"binary, unchanged", Native(binary), ReadFileStatus::kOk, kBinary},
       {"empty", Native(empty), ReadFileStatus::kOk, ""},
-      {"one byte over the limit", Native(over_limit),
-       ReadFileStatus::kTooLarge, ""},
+      {"one byte over the limit", Native(over_limit), ReadFileStatus::kTooLarge,
+       ""},
       {"missing", Native(temp.path() / "missing"), ReadFileStatus::kCannotOpen,
        ""},
       {"a folder", Native(folder), ReadFileStatus::kCannotOpen, ""},
@@ -114,9 +115,9 @@ TEST(ReadWholeFile, SharesTheFileAsAskedWithOthersWhoHoldItOpen) {
                     FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(other.is_valid()) << GetLastError();
     std::string contents;
-    EXPECT_EQ(ReadWholeFile(Native(file), 100, FileSharing::kReadWrite,
-                            &contents),
-              c.read_write);
+    EXPECT_EQ(
+        ReadWholeFile(Native(file), 100, FileSharing::kReadWrite, &contents),
+        c.read_write);
     EXPECT_EQ(ReadWholeFile(Native(file), 100, FileSharing::kReadWriteDelete,
                             &contents),
               c.read_write_delete);
@@ -182,10 +183,10 @@ TEST_F(ReplaceFileContentsTest, ALongerTemporaryFileLeftBehindLeavesNoTail) {
 // replacement waits for the reader to let go.
 TEST_F(ReplaceFileContentsTest, AReaderHoldingTheFileOpenOnlyDelaysIt) {
   ASSERT_TRUE(WriteFileBytes(file_, "old"));
-  quillet::win::UniqueFileHandle reader(CreateFileW(
-      file_.c_str(), GENERIC_READ,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  quillet::win::UniqueFileHandle reader(
+      CreateFileW(file_.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(reader.is_valid());
   std::thread lets_go([&reader] {
     Sleep(200);
@@ -223,10 +224,10 @@ TEST_F(ReplaceFileContentsTest, AFailureKeepsTheOldFileAndRemovesTheNewOne) {
   EXPECT_FALSE(PathExists(temporary_));
 
   // No temporary file can be made in a missing folder.
-  EXPECT_EQ(ReplaceFileContents(
-                Native(file_), Native(temp_.path() / "missing" / "file.new"),
-                reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                &WriteToFile),
+  EXPECT_EQ(ReplaceFileContents(Native(file_),
+                                Native(temp_.path() / "missing" / "file.new"),
+                                reinterpret_cast<const uint8_t*>(bytes.data()),
+                                bytes.size(), &WriteToFile),
             ReplaceFileStatus::kCannotCreate);
   EXPECT_EQ(ReadFileBytes(file_), "old");
   EXPECT_THAT(ListFolder(temp_.path()), ElementsAre("file", "folder"));

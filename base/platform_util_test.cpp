@@ -230,9 +230,9 @@ TEST(Utf8Conversion, StrictTakesEveryScalarValueAndRefusesEverythingElse) {
 // buffer) and the conversion into a buffer of that length.
 struct ScriptedConversion {
   const char* name;
-  int length;            // the query's answer
-  unsigned long error;   // its last-error code when it fails
-  int count;             // the conversion's answer
+  int length;                 // the query's answer
+  unsigned long error;        // its last-error code when it fails
+  int count;                  // the conversion's answer
   bool overwrite_terminator;  // writes one byte past the length it was given
   const char* expected_error;
 };

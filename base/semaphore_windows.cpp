@@ -19,7 +19,9 @@ void Semaphore::Post() {
 
 void Semaphore::Wait() { WaitForSingleObject(handle_, INFINITE); }
 
-bool Semaphore::TryWait() { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
+bool Semaphore::TryWait() {
+  return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0;
+}
 
 bool Semaphore::TimedWait(uint32_t timeout_ms) {
   return WaitForSingleObject(handle_, timeout_ms) == WAIT_OBJECT_0;

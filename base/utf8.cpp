@@ -2,8 +2,7 @@
 
 namespace firebase {
 
-std::optional<char32_t> DecodeUtf8Sequence(std::string_view text,
-                                           size_t* pos) {
+std::optional<char32_t> DecodeUtf8Sequence(std::string_view text, size_t* pos) {
   const unsigned char lead = static_cast<unsigned char>(text[*pos]);
   ++*pos;
   if (lead < 0x80) return lead;

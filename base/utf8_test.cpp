@@ -95,7 +95,8 @@ TEST(IsValidUtf8, ASliceIsJudgedOnItsOwnBytes) {
     EXPECT_FALSE(IsValidUtf8(slice));
     // The decoder stops at the slice's end, whatever lies behind it.
     size_t pos = c.slice_length - 1;
-    while (pos > 0 && (static_cast<unsigned char>(c.buffer[pos]) & 0xC0) == 0x80) {
+    while (pos > 0 &&
+           (static_cast<unsigned char>(c.buffer[pos]) & 0xC0) == 0x80) {
       --pos;
     }
     EXPECT_EQ(DecodeUtf8Sequence(slice, &pos), std::nullopt);

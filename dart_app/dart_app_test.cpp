@@ -415,13 +415,14 @@ TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
     SCOPED_TRACE("no configuration anywhere: guidance, not a failure");
     FakeEngine engine(PathToUtf8(assets.path()));
     engine.handlers[kCoreChannel] = [](const Bytes&) {
-      return Encode(EncodableValue(EncodableList{EncodableValue(EncodableList{})}));
+      return Encode(
+          EncodableValue(EncodableList{EncodableValue(EncodableList{})}));
     };
     engine.handlers[kAppChannel] = [](const Bytes&) {
-      return Encode(EncodableValue(EncodableList{
-          EncodableValue("missing-options"),
-          EncodableValue("API key missing from its options."),
-          EncodableValue()}));
+      return Encode(EncodableValue(
+          EncodableList{EncodableValue("missing-options"),
+                        EncodableValue("API key missing from its options."),
+                        EncodableValue()}));
     };
     EXPECT_EQ(RunDemo(engine.api()), 0);
     const std::string& shown = engine.drawn.back();

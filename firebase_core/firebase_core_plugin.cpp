@@ -41,9 +41,12 @@ CoreInitializeResponse ResponseFor(const firebase::App& app) {
 // app: the four required values and the three optional ones it keeps when
 // present. The other optional fields are dropped, so they are not here.
 std::vector<const std::string*> KeptFields(const CoreFirebaseOptions& options) {
-  return {&options.api_key(),           &options.app_id(),
-          &options.messaging_sender_id(), &options.project_id(),
-          options.database_url(),       options.storage_bucket(),
+  return {&options.api_key(),
+          &options.app_id(),
+          &options.messaging_sender_id(),
+          &options.project_id(),
+          options.database_url(),
+          options.storage_bucket(),
           options.tracking_id()};
 }
 

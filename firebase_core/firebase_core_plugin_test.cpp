@@ -61,8 +61,9 @@ CoreFirebaseOptions Options(const std::string& api_key,
 // encoded messages.
 class PluginChannels {
  public:
-  PluginChannels() : messenger_(new TestBinaryMessenger()),
-                     registrar_(std::unique_ptr<TestBinaryMessenger>(messenger_)) {
+  PluginChannels()
+      : messenger_(new TestBinaryMessenger()),
+        registrar_(std::unique_ptr<TestBinaryMessenger>(messenger_)) {
     FirebaseCorePlugin::RegisterWithRegistrar(&registrar_);
   }
 
@@ -312,11 +313,11 @@ TEST_F(FirebaseCorePluginTest, InitializeAppAddsNoWorkToAppCreate) {
     const WorkCounts start = GetWorkCounts();
     firebase::App::Create(c.options, c.direct_app);
     const WorkCounts middle = GetWorkCounts();
-    channels_.Call(kInitializeApp,
-                   EncodableValue(EncodableList{
-                       EncodableValue(c.channel_app),
-                       CustomEncodableValue(CoreOptionsFromAppOptions(
-                           c.options))}));
+    channels_.Call(
+        kInitializeApp,
+        EncodableValue(EncodableList{
+            EncodableValue(c.channel_app),
+            CustomEncodableValue(CoreOptionsFromAppOptions(c.options))}));
     const WorkCounts end = GetWorkCounts();
     EXPECT_GT(middle.registry_lookups, start.registry_lookups);
     EXPECT_EQ(end.registry_lookups - middle.registry_lookups,

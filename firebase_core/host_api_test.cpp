@@ -353,8 +353,8 @@ TEST_F(HostApiTest, WellFormedNonAsciiTextReachesTheImplementationUnchanged) {
 // as they came, whatever their bytes; the plugin decides what it keeps.
 TEST_F(HostApiTest, TextThatIsNotUtf8ElsewhereReachesTheImplementation) {
   CoreFirebaseOptions options = BareOptions();
-  options.set_api_key("k\xC0\x80");              // overlong NUL
-  options.set_option_13("\xED\xA0\x80");         // surrogate U+D800
+  options.set_api_key("k\xC0\x80");       // overlong NUL
+  options.set_option_13("\xED\xA0\x80");  // surrogate U+D800
   const std::string name("\xFF", 1);
   EXPECT_EQ(flutter::Get<EncodableList>(
                 Call(kInitializeApp,

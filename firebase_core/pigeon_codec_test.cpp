@@ -22,8 +22,8 @@ using flutter::testing::FromHex;
 using flutter::testing::ToHex;
 using testing::BareOptions;
 using testing::FullOptions;
-using testing::kBareOptionsHex;
 using ::testing::HasSubstr;
+using testing::kBareOptionsHex;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 

@@ -84,8 +84,8 @@ bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {
   std::string bytes;
   // Shared for deletion too, so that a reader never blocks a Write's
   // replacement of the file.
-  const ReadFileStatus status = ReadWholeFile(
-      path_, kMaxFileSize, FileSharing::kReadWriteDelete, &bytes);
+  const ReadFileStatus status =
+      ReadWholeFile(path_, kMaxFileSize, FileSharing::kReadWriteDelete, &bytes);
   switch (status) {
     case ReadFileStatus::kCannotOpen:
       logger_.LogError("Unable to open '%s' for reading.",
@@ -106,7 +106,8 @@ bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {
   // 1,000,000 tables, aligned fields.
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   flatbuffers::Verifier verifier(data, bytes.size());
-  if (status == ReadFileStatus::kOk && fbs::VerifyHeartbeatFileBuffer(verifier)) {
+  if (status == ReadFileStatus::kOk &&
+      fbs::VerifyHeartbeatFileBuffer(verifier)) {
     *heartbeats = ParseBuffer(data, bytes.size());
   } else {
     *heartbeats = StoredHeartbeats();

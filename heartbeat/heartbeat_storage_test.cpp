@@ -583,22 +583,25 @@ TEST_F(HeartbeatStorageTest, LinksInTheFolderAreNeverWrittenThrough) {
     MakeLink make;
     std::filesystem::path target;
   } links[] = {
-      {"hard link", [](const std::filesystem::path& target,
-                       const std::filesystem::path& link) {
-         std::filesystem::create_hard_link(target, link);
-       },
-       precious},
+    {"hard link",
+     [](const std::filesystem::path& target,
+        const std::filesystem::path& link) {
+       std::filesystem::create_hard_link(target, link);
+     },
+     precious},
 #if !defined(_WIN32)
-      {"symbolic link", [](const std::filesystem::path& target,
-                           const std::filesystem::path& link) {
-         std::filesystem::create_symlink(target, link);
-       },
-       precious},
-      {"symbolic link to nothing", [](const std::filesystem::path& target,
-                                      const std::filesystem::path& link) {
-         std::filesystem::create_symlink(target, link);
-       },
-       absent},
+    {"symbolic link",
+     [](const std::filesystem::path& target,
+        const std::filesystem::path& link) {
+       std::filesystem::create_symlink(target, link);
+     },
+     precious},
+    {"symbolic link to nothing",
+     [](const std::filesystem::path& target,
+        const std::filesystem::path& link) {
+       std::filesystem::create_symlink(target, link);
+     },
+     absent},
 #endif
   };
   const StoredHeartbeats record =

@@ -251,8 +251,8 @@ TEST_F(InstallerTest, InstallsRunsUpgradesAndUninstallsKeepingTheUsersData) {
 
   // The Start menu shortcut and the installed programs' entry point at it.
   ASSERT_TRUE(PathExists(ShortcutPath()));
-  EXPECT_TRUE(std::filesystem::equivalent(ShortcutTarget(ShortcutPath()),
-                                          executable));
+  EXPECT_TRUE(
+      std::filesystem::equivalent(ShortcutTarget(ShortcutPath()), executable));
   const std::optional<std::wstring> product = InstalledProduct();
   ASSERT_TRUE(product.has_value());
   EXPECT_EQ(ProductInfo(*product, INSTALLPROPERTY_VERSIONSTRING),

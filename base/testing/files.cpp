@@ -33,10 +33,9 @@ std::filesystem::path LocalAppDataPath() {
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   std::string bytes;
-  if (ReadWholeFile(Utf8ToNative(PathToUtf8(path)),
-                    std::numeric_limits<size_t>::max(),
-                    FileSharing::kReadWriteDelete,
-                    &bytes) != ReadFileStatus::kOk) {
+  if (ReadWholeFile(
+          Utf8ToNative(PathToUtf8(path)), std::numeric_limits<size_t>::max(),
+          FileSharing::kReadWriteDelete, &bytes) != ReadFileStatus::kOk) {
     return std::nullopt;
   }
   return bytes;

@@ -44,7 +44,7 @@ class LogCapture {
   using Descriptor = quillet::posix::UniqueFd;
 #endif
 
-  ScopedTempDir folder_;    // holds the capture file
+  ScopedTempDir folder_;     // holds the capture file
   Descriptor saved_stdout_;  // duplicate of the original descriptor 1
   std::string captured_;
 };

@@ -136,8 +136,8 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(
       if (size > 0 && !MayNest(stream)) return EncodableValue(std::move(list));
       // Whatever the size claims, room is reserved only for elements the
       // message's bytes can hold (see reservable_elements_).
-      const size_t reserved = std::min(
-          {size, stream->BytesLeft(), stream->reservable_elements_});
+      const size_t reserved =
+          std::min({size, stream->BytesLeft(), stream->reservable_elements_});
       stream->reservable_elements_ -= reserved;
       list.reserve(reserved);
       for (size_t i = 0; i < size && !stream->exhausted(); ++i) {
