@@ -51,7 +51,7 @@ class Scheduler {
   // For tests: the same with another clock.
   explicit Scheduler(TickSource tick_source);
 
-  // Stop.
+  // Stops the worker as Stop does.
   ~Scheduler();
 
   Scheduler(const Scheduler&) = delete;

@@ -299,55 +299,51 @@ TEST_F(FlutterWindowsTest, ResponsesMayComeLaterFromAnyThreadOnce) {
   EXPECT_EQ(second_reply, Bytes{20});
 }
 
-// An answer is given once: a second answer to the same message, even one
-// given before the application has taken the first, changes nothing.
-// Answered back to back on the main thread, the second almost always comes
-// before the application thread wakes.
-TEST_F(FlutterWindowsTest, TheFirstOfTwoAnswersIsTheReply) {
-  std::atomic<bool> done{false};
-  Bytes reply;
-  SetBody([&](const QuilletEngineApi* api, const std::vector<std::string>&) {
-    reply = Send(api, "test/twice", {1});
-    done = true;
-    return 0;
-  });
-  StartEngine();
-  FlutterDesktopMessengerSetCallback(
-      FlutterDesktopEngineGetMessenger(engine_), "test/twice",
-      [](FlutterDesktopMessengerRef messenger,
-         const FlutterDesktopMessage* message, void*) {
-        const uint8_t first = 10;
-        const uint8_t second = 11;
-        FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
-                                            &first, 1);
-        FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
-                                            &second, 1);
-      },
-      nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
-  EXPECT_EQ(reply, Bytes{10});
+// Handlers that answer in ways the application must be shielded from.
+void AnswerTwice(FlutterDesktopMessengerRef messenger,
+                 const FlutterDesktopMessage* message, void*) {
+  const uint8_t first = 10;
+  const uint8_t second = 11;
+  FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
+                                      &first, 1);
+  FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
+                                      &second, 1);
+}
+void AnswerWithoutData(FlutterDesktopMessengerRef messenger,
+                       const FlutterDesktopMessage* message, void*) {
+  FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
+                                      nullptr, 5);
 }
 
-// A response without data is an empty one, whatever length comes with it.
-TEST_F(FlutterWindowsTest, AResponseWithoutDataIsEmpty) {
-  std::atomic<bool> done{false};
-  Bytes reply{0xAA};
-  SetBody([&](const QuilletEngineApi* api, const std::vector<std::string>&) {
-    reply = Send(api, "test/no-data", {1});
-    done = true;
-    return 0;
-  });
-  StartEngine();
-  FlutterDesktopMessengerSetCallback(
-      FlutterDesktopEngineGetMessenger(engine_), "test/no-data",
-      [](FlutterDesktopMessengerRef messenger,
-         const FlutterDesktopMessage* message, void*) {
-        FlutterDesktopMessengerSendResponse(messenger, message->response_handle,
-                                            nullptr, 5);
-      },
-      nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
-  EXPECT_TRUE(reply.empty());
+TEST_F(FlutterWindowsTest, OddAnswersGiveTheApplicationASoundReply) {
+  const struct {
+    const char* name;
+    FlutterDesktopMessageCallback handler;
+    Bytes expected;
+  } rows[] = {
+      // Answered once: a second answer changes nothing, even given before
+      // the application has taken the first (answered back to back on the
+      // main thread, it almost always comes before the application wakes).
+      {"two answers: the first", AnswerTwice, Bytes{10}},
+      {"no data but a length: empty", AnswerWithoutData, Bytes{}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::atomic<bool> done{false};
+    Bytes reply{0xAA};
+    SetBody([&](const QuilletEngineApi* api, const std::vector<std::string>&) {
+      reply = Send(api, "test/odd", {1});
+      done = true;
+      return 0;
+    });
+    StartEngine();
+    FlutterDesktopMessengerSetCallback(
+        FlutterDesktopEngineGetMessenger(engine_), "test/odd", row.handler,
+        nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    EXPECT_EQ(reply, row.expected);
+    DestroyEngine();
+  }
 }
 
 TEST_F(FlutterWindowsTest, ShutdownAnswersAWaitingApplicationAndStopsIt) {
