@@ -97,8 +97,17 @@ long RunMsiexec(const std::vector<std::wstring>& arguments) {
   firebase::testing::ProcessOptions options;
   options.executable = std::filesystem::path(system) / "msiexec.exe";
   options.arguments = arguments;
-  const firebase::testing::ProcessResult result = RunProcess(options);
-  if (!result.started || !result.exited) return -1;
+  firebase::testing::ProcessResult result = RunProcess(options);
+  // Wine now and then fails to start a process just after another ended
+  // (CreateProcessW, error 1359); msiexec then never ran, so starting it
+  // again tests the same thing.
+  if (!result.started) result = RunProcess(options);
+  if (!result.started || !result.exited) {
+    ADD_FAILURE() << "msiexec did not run to its end: "
+                  << (result.started ? "no exit within the time-out"
+                                     : result.start_error);
+    return -1;
+  }
   return static_cast<long>(result.exit_code);
 }
 
