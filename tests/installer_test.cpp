@@ -97,11 +97,7 @@ long RunMsiexec(const std::vector<std::wstring>& arguments) {
   firebase::testing::ProcessOptions options;
   options.executable = std::filesystem::path(system) / "msiexec.exe";
   options.arguments = arguments;
-  firebase::testing::ProcessResult result = RunProcess(options);
-  // Wine now and then fails to start a process just after another ended
-  // (CreateProcessW, error 1359); msiexec then never ran, so starting it
-  // again tests the same thing.
-  if (!result.started) result = RunProcess(options);
+  const firebase::testing::ProcessResult result = RunProcess(options);
   if (!result.started || !result.exited) {
     ADD_FAILURE() << "msiexec did not run to its end: "
                   << (result.started ? "no exit within the time-out"

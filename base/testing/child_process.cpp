@@ -156,11 +156,18 @@ bool ChildProcess::Start(const ProcessOptions& options, std::string* error) {
   PROCESS_INFORMATION process = {};
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT |
                       (options.debug ? DEBUG_ONLY_THIS_PROCESS : 0);
-  const BOOL created = CreateProcessW(
-      options.executable.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-      flags, own_environment ? environment.data() : nullptr,
-      folder.empty() ? nullptr : folder.c_str(), &startup, &process);
-  const DWORD create_error = GetLastError();
+  // Wine now and then fails CreateProcessW with ERROR_INTERNAL_ERROR just
+  // after another process ended; nothing started, so it is asked once more.
+  BOOL created = FALSE;
+  DWORD create_error = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    created = CreateProcessW(
+        options.executable.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+        flags, own_environment ? environment.data() : nullptr,
+        folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    create_error = GetLastError();
+    if (created || create_error != ERROR_INTERNAL_ERROR) break;
+  }
   // Only the child holds the write ends now, so the pipes end with it.
   output_write.reset();
   error_write.reset();
