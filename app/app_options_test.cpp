@@ -17,19 +17,19 @@
 namespace firebase {
 namespace {
 
+using quillet::testing::LogCapture;
+using quillet::testing::PathToUtf8;
+using quillet::testing::ScopedTempDir;
+using quillet::testing::ScopedWorkingDirectory;
+using quillet::testing::TestDataPath;
+using quillet::testing::WriteFileBytes;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::LogCapture;
-using testing::PathToUtf8;
-using testing::ScopedTempDir;
-using testing::ScopedWorkingDirectory;
 using ::testing::StartsWith;
-using testing::TestDataPath;
-using testing::WriteFileBytes;
 
 constexpr char kParseErrorPrefix[] = "ERROR: Failed to parse Firebase config: ";
 constexpr char kParseErrorSuffix[] =
@@ -576,7 +576,7 @@ TEST(LoadOptionsFromFile, MissingFilesAreQuietAndEmptyFilesAreMalformed) {
 TEST(LoadOptionsFromFile, OpensNonAsciiPathsAndFilesOpenElsewhere) {
   ScopedTempDir temp;
   const std::filesystem::path folder =
-      temp.path() / testing::PathFromUtf8(u8"配置-é");
+      temp.path() / quillet::testing::PathFromUtf8(u8"配置-é");
   std::filesystem::create_directory(folder);
   const std::filesystem::path file = folder / "google-services.json";
   WriteFileBytes(file, kCompleteConfig);

@@ -30,10 +30,10 @@
 namespace firebase {
 namespace {
 
+using quillet::testing::PathFromUtf8;
+using quillet::testing::RegisterChildScenario;
+using quillet::testing::RunChildScenario;
 using ::testing::ElementsAre;
-using testing::PathFromUtf8;
-using testing::RegisterChildScenario;
-using testing::RunChildScenario;
 
 constexpr char kCommonUserAgent[] =
     "fire-cpp/13.5.0 fire-cpp-arch/x86_64 "
@@ -71,10 +71,10 @@ std::string Names(const std::vector<App*>& apps) {
 
 // Runs scenario `name` in a child; its output lines without the line ends.
 std::vector<std::string> RunScenario(const char* name) {
-  testing::ChildOutput out = RunChildScenario(name);
+  quillet::testing::ChildOutput out = RunChildScenario(name);
   EXPECT_TRUE(out.started);
   EXPECT_EQ(out.exit_code, 0u);
-  return testing::SplitLines(out.standard_output);
+  return quillet::testing::SplitLines(out.standard_output);
 }
 
 // Keeps a heartbeat file as it was before a test that may write it.
@@ -82,12 +82,12 @@ class PreservedFile {
  public:
   explicit PreservedFile(const std::string& file_name)
       : path_(HeartbeatPath(file_name)),
-        bytes_(testing::ReadFileBytes(path_)) {}
+        bytes_(quillet::testing::ReadFileBytes(path_)) {}
   ~PreservedFile() {
     if (bytes_) {
-      testing::WriteFileBytes(path_, *bytes_);
+      quillet::testing::WriteFileBytes(path_, *bytes_);
     } else {
-      testing::RemovePath(path_);
+      quillet::testing::RemovePath(path_);
     }
   }
   PreservedFile(const PreservedFile&) = delete;
@@ -143,25 +143,26 @@ const bool kScenarios[] = {
     RegisterChildScenario(
         "rejected",
         [] {
-          testing::ScopedTempDir empty_folder;
-          testing::ScopedWorkingDirectory in_empty(empty_folder.path());
+          quillet::testing::ScopedTempDir empty_folder;
+          quillet::testing::ScopedWorkingDirectory in_empty(
+              empty_folder.path());
           App* app = App::Create(AppOptions(), "app-registry-rejected");
           std::printf(
               "result: created=%d found=%d apps=%zu agent=[%s] file=%d\n",
               app != nullptr, App::Find("app-registry-rejected") != nullptr,
               App::GetApps().size(), App::GetUserAgent().c_str(),
-              testing::PathExists(
+              quillet::testing::PathExists(
                   HeartbeatPath("heartbeats-app-registry-rejected")));
         }),
     RegisterChildScenario(
         "options_from_file",
         [] {
-          testing::ScopedTempDir folder;
+          quillet::testing::ScopedTempDir folder;
           std::filesystem::copy_file(
-              testing::TestDataPath(
+              quillet::testing::TestDataPath(
                   "google-services/classic-single-client.json"),
               folder.path() / "google-services.json");
-          testing::ScopedWorkingDirectory in_folder(folder.path());
+          quillet::testing::ScopedWorkingDirectory in_folder(folder.path());
           AppOptions options;
           options.api_key = "caller-key";
           options.app_id = "caller-app";
@@ -179,7 +180,7 @@ const bool kScenarios[] = {
           App* app = App::Create(Options("hb"), "app-registry-heartbeat");
           // The controller made the file on this thread, before returning.
           std::printf("file after create: %d\n",
-                      testing::PathExists(
+                      quillet::testing::PathExists(
                           HeartbeatPath("heartbeats-app-registry-heartbeat")));
           WaitForHeartbeat(app);
           Logger logger(&SystemLogger::Get(), LogLevel::Verbose);
@@ -200,7 +201,7 @@ const bool kScenarios[] = {
           with_package.package_name = "com.example";
           WaitForHeartbeat(App::Create(with_package, "app-registry-package"));
           std::printf("package file: %d\n",
-                      testing::PathExists(HeartbeatPath(
+                      quillet::testing::PathExists(HeartbeatPath(
                           "heartbeats-comexampleapp-registry-package")));
         }),
     RegisterChildScenario("debug_log",
@@ -295,12 +296,12 @@ TEST(AppRegistry, ManyThreadsCreateFindListRegisterAndLogAtOnce) {
   for (int t = 0; t < kConcurrentThreads; ++t) {
     for (int i = 0; i < kAppsPerThread; ++i) {
       names.push_back(ConcurrentAppName(t, i));
-      testing::RemovePath(HeartbeatPath("heartbeats-" + names.back()));
+      quillet::testing::RemovePath(HeartbeatPath("heartbeats-" + names.back()));
     }
   }
   std::vector<std::string> lines = RunScenario("concurrent");
   for (const std::string& name : names) {
-    testing::RemovePath(HeartbeatPath("heartbeats-" + name));
+    quillet::testing::RemovePath(HeartbeatPath("heartbeats-" + name));
   }
   ASSERT_FALSE(lines.empty());
 
@@ -373,7 +374,8 @@ TEST(AppRegistry, MissingRequiredOptionsComeFromTheConfigurationFile) {
 TEST(AppRegistry, CreatingAnAppLogsItsFirstHeartbeatUnderItsKey) {
   PreservedFile file("heartbeats-app-registry-heartbeat"),
       package("heartbeats-comexampleapp-registry-package");
-  testing::RemovePath(HeartbeatPath("heartbeats-app-registry-heartbeat"));
+  quillet::testing::RemovePath(
+      HeartbeatPath("heartbeats-app-registry-heartbeat"));
   EXPECT_THAT(RunScenario("heartbeat"),
               ElementsAre("file after create: 1", "last logged today: 1",
                           std::string("agent [") + kCommonUserAgent +

@@ -13,8 +13,9 @@ bool ReadConfigFile(const char* path_utf8, std::string* contents) {
   // Others may read and write the file meanwhile, as _wfsopen's _SH_DENYNO
   // allows; std::string keeps a NUL behind the last byte, so the text is
   // terminated.
-  return ReadWholeFile(path, kMaxConfigFileBytes, FileSharing::kReadWrite,
-                       contents) == ReadFileStatus::kOk;
+  return quillet::ReadWholeFile(path, kMaxConfigFileBytes,
+                                quillet::FileSharing::kReadWrite,
+                                contents) == quillet::ReadFileStatus::kOk;
 }
 
 }  // namespace firebase

@@ -17,7 +17,7 @@ namespace firebase {
 namespace fbs {
 namespace {
 
-using firebase::testing::TestDataPath;
+using quillet::testing::TestDataPath;
 
 // The build embeds the file itself: nothing lost, added or re-encoded.
 TEST(GoogleServicesSchema, EmbeddedTextIsTheSchemaFile) {

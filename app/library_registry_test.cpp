@@ -17,9 +17,9 @@
 namespace firebase {
 namespace {
 
+using quillet::testing::kLineEnd;
+using quillet::testing::LogCapture;
 using ::testing::ElementsAre;
-using testing::kLineEnd;
-using testing::LogCapture;
 
 TEST(LibraryRegistry, UserAgentListsEntriesInByteOrder) {
   LibraryRegistry registry;
@@ -90,20 +90,22 @@ TEST(LibraryRegistry, ProcessWideOperationsWaitForTheAppRegistryLock) {
 // The process-wide registry, watched from a fresh process: the order of
 // events of a real run (the plugin registers itself, then the first and a
 // second app creation register the built-in entries).
-const bool kRegistered = testing::RegisterChildScenario("user_agent", [] {
-  std::printf("[%s]\n", App::GetUserAgent().c_str());
-  App::RegisterLibrary("flutter-fire-core", "4.7.0");
-  std::printf("[%s]\n", App::GetUserAgent().c_str());
-  RegisterCommonLibraries();
-  RegisterCommonLibraries();
-  App::RegisterLibrary("flutter-fire-core", "4.7.0");
-  std::printf("[%s]\n", App::GetUserAgent().c_str());
-  App::RegisterLibrary("fire-cpp", "14.0.0");
-  std::printf("[%s]\n", App::GetUserAgent().c_str());
-});
+const bool kRegistered =
+    quillet::testing::RegisterChildScenario("user_agent", [] {
+      std::printf("[%s]\n", App::GetUserAgent().c_str());
+      App::RegisterLibrary("flutter-fire-core", "4.7.0");
+      std::printf("[%s]\n", App::GetUserAgent().c_str());
+      RegisterCommonLibraries();
+      RegisterCommonLibraries();
+      App::RegisterLibrary("flutter-fire-core", "4.7.0");
+      std::printf("[%s]\n", App::GetUserAgent().c_str());
+      App::RegisterLibrary("fire-cpp", "14.0.0");
+      std::printf("[%s]\n", App::GetUserAgent().c_str());
+    });
 
 TEST(LibraryRegistry, ProcessWideRegistryFormsTheUserAgent) {
-  testing::ChildOutput out = testing::RunChildScenario("user_agent");
+  quillet::testing::ChildOutput out =
+      quillet::testing::RunChildScenario("user_agent");
   ASSERT_TRUE(out.started);
   EXPECT_EQ(out.exit_code, 0u);
   const std::string six =
@@ -119,7 +121,7 @@ TEST(LibraryRegistry, ProcessWideRegistryFormsTheUserAgent) {
                                      "[flutter-fire-core/4.7.0]" + kLineEnd +
                                      "[" + six + "]" + kLineEnd + warning +
                                      kLineEnd + "[" + changed + "]" + kLineEnd);
-  if (testing::kDebugStringsObserved) {
+  if (quillet::testing::kDebugStringsObserved) {
     EXPECT_THAT(out.debug_strings, ElementsAre(warning));
   }
 }

@@ -4,7 +4,7 @@
 
 #include "base/platform_util.h"
 
-namespace firebase {
+namespace quillet {
 
 bool MakeDirectory(const std::wstring& path, std::string* out_error) {
   const char* detail = "";
@@ -21,9 +21,10 @@ bool MakeDirectory(const std::wstring& path, std::string* out_error) {
       break;
   }
   if (out_error != nullptr) {
-    *out_error = "Could not create directory " + NativeToUtf8(path) + detail;
+    *out_error =
+        "Could not create directory " + firebase::NativeToUtf8(path) + detail;
   }
   return false;
 }
 
-}  // namespace firebase
+}  // namespace quillet

@@ -21,7 +21,7 @@
 #include <functional>
 #include <string>
 
-namespace firebase {
+namespace quillet {
 
 // Opens `path` for appending without sharing restrictions, creating an empty
 // file when there is none, and closes it again, writing nothing. True when
@@ -125,6 +125,6 @@ enum class CreateFolderResult {
 CreateFolderResult CreateFolder(const std::wstring& path);
 
 }  // namespace internal
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_FILE_UTIL_H_

@@ -15,7 +15,7 @@
 #include "base/platform_util.h"
 #include "base/posix/unique_fd.h"
 
-namespace firebase {
+namespace quillet {
 namespace {
 
 using quillet::posix::UniqueFd;
@@ -102,8 +102,8 @@ bool MakeDirectories(const std::wstring& path, std::string* out_error) {
 bool TouchFile(const std::wstring& path) {
   if (path.empty()) return false;
   // The name itself is opened, never what a link in its place points at.
-  const UniqueFd file =
-      OpenFile(NativeToUtf8(path), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
+  const UniqueFd file = OpenFile(firebase::NativeToUtf8(path),
+                                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
   struct stat status;
   return file.is_valid() && fstat(file.get(), &status) == 0 &&
          S_ISREG(status.st_mode) && status.st_nlink == 1;
@@ -114,7 +114,8 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
   contents->clear();
   if (path.empty()) return ReadFileStatus::kCannotOpen;
   // Non-blocking, so that a pipe in the file's place cannot hold the open.
-  const UniqueFd file = OpenFile(NativeToUtf8(path), O_RDONLY | O_NONBLOCK);
+  const UniqueFd file =
+      OpenFile(firebase::NativeToUtf8(path), O_RDONLY | O_NONBLOCK);
   if (!file.is_valid()) return ReadFileStatus::kCannotOpen;
   struct stat status;
   if (fstat(file.get(), &status) != 0) return ReadFileStatus::kUnknownSize;
@@ -161,8 +162,8 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   if (path.empty() || temporary_path.empty()) {
     return ReplaceFileStatus::kCannotCreate;
   }
-  const std::string path_utf8 = NativeToUtf8(path);
-  const std::string temporary = NativeToUtf8(temporary_path);
+  const std::string path_utf8 = firebase::NativeToUtf8(path);
+  const std::string temporary = firebase::NativeToUtf8(temporary_path);
   // Made afresh and locked: a second writer of the same file at the same
   // moment (another process, or another storage) fails here instead of
   // mixing its bytes into ours, as the Windows build's sharing mode makes
@@ -204,7 +205,7 @@ std::wstring LocalAppDataFolder(std::string* out_error) {
     }
     return std::wstring();
   }
-  std::wstring path = Utf8ToNative(folder);
+  std::wstring path = firebase::Utf8ToNative(folder);
   // Unlike the Windows folder, the XDG data folder need not exist yet.
   if (!MakeDirectories(path, out_error)) return std::wstring();
   return path;
@@ -213,7 +214,7 @@ std::wstring LocalAppDataFolder(std::string* out_error) {
 namespace internal {
 
 CreateFolderResult CreateFolder(const std::wstring& path) {
-  const std::string path_utf8 = NativeToUtf8(path);
+  const std::string path_utf8 = firebase::NativeToUtf8(path);
   if (path_utf8.empty()) return CreateFolderResult::kFailed;
   if (mkdir(path_utf8.c_str(), 0777) == 0) return CreateFolderResult::kFolder;
   if (errno != EEXIST) return CreateFolderResult::kFailed;
@@ -227,4 +228,4 @@ CreateFolderResult CreateFolder(const std::wstring& path) {
 }
 
 }  // namespace internal
-}  // namespace firebase
+}  // namespace quillet

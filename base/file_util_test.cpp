@@ -17,22 +17,22 @@
 #include "base/win/unique_resource.h"
 #endif
 
-namespace firebase {
+namespace quillet {
 namespace {
 
+using quillet::testing::IsDirectory;
+using quillet::testing::ListFolder;
+using quillet::testing::MakeFolder;
+using quillet::testing::PathExists;
+using quillet::testing::PathToUtf8;
+using quillet::testing::ReadFileBytes;
+using quillet::testing::ScopedTempDir;
+using quillet::testing::WriteFileBytes;
 using ::testing::ElementsAre;
-using testing::IsDirectory;
-using testing::ListFolder;
-using testing::MakeFolder;
-using testing::PathExists;
-using testing::PathToUtf8;
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::WriteFileBytes;
 
 // The native path that the file unit takes for `path`.
 std::wstring Native(const std::filesystem::path& path) {
-  return Utf8ToNative(PathToUtf8(path));
+  return firebase::Utf8ToNative(PathToUtf8(path));
 }
 
 // Bytes that a text-mode read would change: a CR LF pair, a Ctrl-Z (the end
@@ -234,4 +234,4 @@ TEST_F(ReplaceFileContentsTest, AFailureKeepsTheOldFileAndRemovesTheNewOne) {
 }
 
 }  // namespace
-}  // namespace firebase
+}  // namespace quillet

@@ -13,7 +13,7 @@
 #include "base/file_util.h"
 #include "base/win/unique_resource.h"
 
-namespace firebase {
+namespace quillet {
 namespace {
 
 using quillet::win::UniqueCoTaskMemBuffer;
@@ -216,4 +216,4 @@ CreateFolderResult CreateFolder(const std::wstring& path) {
 }
 
 }  // namespace internal
-}  // namespace firebase
+}  // namespace quillet

@@ -12,11 +12,11 @@
 namespace firebase {
 namespace {
 
+using quillet::testing::kLineEnd;
+using quillet::testing::RegisterChildScenario;
+using quillet::testing::RunChildScenario;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::kLineEnd;
-using testing::RegisterChildScenario;
-using testing::RunChildScenario;
 
 std::string Digits(size_t count) {
   std::string text;
@@ -88,22 +88,22 @@ TEST(Log, WritesPrefixedMessagesToStandardAndDebuggerOutput) {
   };
   for (const SinkCase& c : cases) {
     SCOPED_TRACE(c.scenario);
-    testing::ChildOutput out = RunChildScenario(c.scenario);
+    quillet::testing::ChildOutput out = RunChildScenario(c.scenario);
     ASSERT_TRUE(out.started);
     EXPECT_EQ(out.exit_code, 0u);
     EXPECT_EQ(out.standard_output, c.standard_output);
-    if (testing::kDebugStringsObserved) {
+    if (quillet::testing::kDebugStringsObserved) {
       EXPECT_EQ(out.debug_strings, c.debug_strings);
     }
   }
 }
 
 TEST(Log, AssertWritesBothDestinationsThenEndsTheProcess) {
-  testing::ChildOutput out = RunChildScenario("assert");
+  quillet::testing::ChildOutput out = RunChildScenario("assert");
   ASSERT_TRUE(out.started);
   EXPECT_NE(out.exit_code, 0u);
   EXPECT_EQ(out.standard_output, std::string("ASSERT: broken 7") + kLineEnd);
-  if (testing::kDebugStringsObserved) {
+  if (quillet::testing::kDebugStringsObserved) {
     EXPECT_THAT(out.debug_strings, ElementsAre("ASSERT: broken 7"));
   }
 }

@@ -78,21 +78,23 @@ TEST(MutexLock, ReleasesAtTheEndOfItsScope) {
   SUCCEED();
 }
 
-const bool kAbandoned = testing::RegisterChildScenario("abandoned_mutex", [] {
-  static Mutex mutex(Mutex::Recursive);
-  std::thread owner([] { mutex.Acquire(); });  // ends while holding it
-  owner.join();
-  mutex.Acquire();
-  std::puts("acquired");
-});
+const bool kAbandoned =
+    quillet::testing::RegisterChildScenario("abandoned_mutex", [] {
+      static Mutex mutex(Mutex::Recursive);
+      std::thread owner([] { mutex.Acquire(); });  // ends while holding it
+      owner.join();
+      mutex.Acquire();
+      std::puts("acquired");
+    });
 
 TEST(Mutex, WaitOnAnAbandonedMutexIsAnAssertion) {
-  testing::ChildOutput out = testing::RunChildScenario("abandoned_mutex");
+  quillet::testing::ChildOutput out =
+      quillet::testing::RunChildScenario("abandoned_mutex");
   ASSERT_TRUE(out.started);
   EXPECT_NE(out.exit_code, 0u);
   EXPECT_EQ(out.standard_output,
             std::string("ASSERT: ret == ((((DWORD )0x00000000L) ) + 0 )") +
-                testing::kLineEnd);
+                quillet::testing::kLineEnd);
 }
 
 TEST(Semaphore, TryWaitTakesOnlyPostedCounts) {

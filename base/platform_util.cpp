@@ -28,13 +28,13 @@ std::string AppDataDir(const char* app_name, std::string* out_error) {
   }
 
   // An empty folder without an error text is no failure to report.
-  std::wstring path = LocalAppDataFolder(out_error);
+  std::wstring path = quillet::LocalAppDataFolder(out_error);
   if (path.empty()) return std::string();
 
   for (const std::string& piece : SplitString(name, '/')) {
     path += L"/";
     path += Utf8ToNative(piece);
-    if (!MakeDirectory(path, out_error)) return std::string();
+    if (!quillet::MakeDirectory(path, out_error)) return std::string();
   }
   return NativeToUtf8(path, out_error);
 }

@@ -40,7 +40,7 @@ std::wstring Utf8ToNative(const std::string& input) {
   output.reserve(input.size());
   for (size_t pos = 0; pos < input.size();) {
     output.push_back(static_cast<wchar_t>(
-        DecodeUtf8Sequence(input, &pos).value_or(kReplacement)));
+        quillet::DecodeUtf8Sequence(input, &pos).value_or(kReplacement)));
   }
   return output;
 }
@@ -49,7 +49,8 @@ std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input) {
   std::wstring output;
   output.reserve(input.size());
   for (size_t pos = 0; pos < input.size();) {
-    const std::optional<char32_t> code_point = DecodeUtf8Sequence(input, &pos);
+    const std::optional<char32_t> code_point =
+        quillet::DecodeUtf8Sequence(input, &pos);
     if (!code_point) return std::nullopt;
     output.push_back(static_cast<wchar_t>(*code_point));
   }

@@ -17,20 +17,22 @@
 namespace firebase {
 namespace {
 
+using quillet::testing::IsDirectory;
+using quillet::testing::PathExists;
+using quillet::testing::PathFromUtf8;
+using quillet::testing::PathToUtf8;
+using quillet::testing::RemovePath;
 using ::testing::ElementsAre;
-using testing::IsDirectory;
 using ::testing::IsEmpty;
-using testing::PathExists;
-using testing::PathFromUtf8;
-using testing::PathToUtf8;
-using testing::RemovePath;
 
 constexpr char kUntouched[] = "untouched";
 
 // The UTF-8 path of the local application-data folder, where AppDataDir
 // creates its folders: these tests use the real one, as that is what the
 // function finds.
-std::string LocalAppData() { return PathToUtf8(testing::LocalAppDataPath()); }
+std::string LocalAppData() {
+  return PathToUtf8(quillet::testing::LocalAppDataPath());
+}
 
 // Removes a folder below the local application-data folder before the test
 // makes it and again at the end of the test, even when the test fails.
@@ -95,14 +97,15 @@ TEST(AppDataDir, CreatesNestedLevelsJoinedWithForwardSlashes) {
 // junctions, so this runs natively.)
 TEST(AppDataDir, RefusesALinkInPlaceOfItsFolder) {
   const ScopedAppDataFolder folder("quillet-appdata-link");
-  testing::ScopedTempDir elsewhere;
+  quillet::testing::ScopedTempDir elsewhere;
   std::filesystem::create_directory_symlink(elsewhere.path(),
                                             PathFromUtf8(folder.path_utf8()));
   std::string error;
   EXPECT_EQ(AppDataDir("quillet-appdata-link/inner", &error), "");
   EXPECT_EQ(error, "Could not create directory " + folder.path_utf8() +
                        ": a link already exists");
-  EXPECT_THAT(testing::ListFolder(elsewhere.path()), ::testing::IsEmpty());
+  EXPECT_THAT(quillet::testing::ListFolder(elsewhere.path()),
+              ::testing::IsEmpty());
 }
 #endif
 
@@ -131,9 +134,9 @@ TEST(AppDataDir, RefusesBadNamesWithoutTouchingTheDisk) {
 TEST(AppDataDir, StopsAtAFileThatHoldsTheFolderName) {
   const ScopedAppDataFolder folder("quillet-appdata-clash");
   const std::string& top = folder.path_utf8();
-  ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(top)));
-  ASSERT_TRUE(
-      testing::WriteFileBytes(PathFromUtf8(top + "/a"), "not a folder"));
+  ASSERT_TRUE(quillet::testing::MakeFolder(PathFromUtf8(top)));
+  ASSERT_TRUE(quillet::testing::WriteFileBytes(PathFromUtf8(top + "/a"),
+                                               "not a folder"));
 
   std::string error;
   EXPECT_EQ(AppDataDir("quillet-appdata-clash/a/b", &error), "");
@@ -143,10 +146,10 @@ TEST(AppDataDir, StopsAtAFileThatHoldsTheFolderName) {
 }
 
 TEST(MakeDirectory, ReportsAMissingParent) {
-  const testing::ScopedTempDir temp;
+  const quillet::testing::ScopedTempDir temp;
   const std::string path = PathToUtf8(temp.path()) + "/no-such-parent/child";
   std::string error;
-  EXPECT_FALSE(MakeDirectory(Utf8ToNative(path), &error));
+  EXPECT_FALSE(quillet::MakeDirectory(Utf8ToNative(path), &error));
   EXPECT_EQ(error, "Could not create directory " + path);
 }
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-namespace firebase {
+namespace quillet {
 
 // GetTickCount64: milliseconds since system start. Any thread.
 uint64_t TickCountMs();
 
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_TICK_COUNT_H_

@@ -2,7 +2,7 @@
 
 #include "base/tick_count.h"
 
-namespace firebase {
+namespace quillet {
 
 uint64_t TickCountMs() {
   // The monotonic clock counts from an unspecified start (system start on
@@ -13,4 +13,4 @@ uint64_t TickCountMs() {
          static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-}  // namespace firebase
+}  // namespace quillet

@@ -2,8 +2,8 @@
 
 #include "base/tick_count.h"
 
-namespace firebase {
+namespace quillet {
 
 uint64_t TickCountMs() { return ::GetTickCount64(); }
 
-}  // namespace firebase
+}  // namespace quillet

@@ -1,6 +1,6 @@
 #include "base/utf8.h"
 
-namespace firebase {
+namespace quillet {
 
 std::optional<char32_t> DecodeUtf8Sequence(std::string_view text, size_t* pos) {
   const unsigned char lead = static_cast<unsigned char>(text[*pos]);
@@ -49,4 +49,4 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-}  // namespace firebase
+}  // namespace quillet

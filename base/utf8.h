@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace firebase {
+namespace quillet {
 
 // Decodes the UTF-8 sequence that starts at `*pos` (below text.size()) and
 // moves `*pos` past it. Returns its code point, or nullopt for an
@@ -27,6 +27,6 @@ std::optional<char32_t> DecodeUtf8Sequence(std::string_view text, size_t* pos);
 // byte. Empty text and U+0000 are valid.
 bool IsValidUtf8(std::string_view text);
 
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_UTF8_H_

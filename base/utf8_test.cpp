@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace firebase {
+namespace quillet {
 namespace {
 
 struct Utf8Case {
@@ -132,4 +132,4 @@ TEST(DecodeUtf8Sequence, GivesTheCodePointAndSkipsEachBadSequenceOnce) {
 }
 
 }  // namespace
-}  // namespace firebase
+}  // namespace quillet

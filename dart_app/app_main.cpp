@@ -27,12 +27,12 @@ std::wstring Environment(const wchar_t* name) {
 
 extern "C" __declspec(dllexport) int QuilletAppMain(
     const QuilletEngineApi* engine, int argc, const char* const* argv) {
-  std::fputs(dart_app::ArgumentReport(argc, argv).c_str(), stdout);
+  std::fputs(quillet::dart_app::ArgumentReport(argc, argv).c_str(), stdout);
   std::fflush(stdout);
   const std::wstring script = Environment(L"QUILLET_CHANNEL_SCRIPT");
   if (!script.empty()) {
-    return dart_app::RunScriptedMode(engine, script,
-                                     Environment(L"QUILLET_CHANNEL_REPLIES"));
+    return quillet::dart_app::RunScriptedMode(
+        engine, script, Environment(L"QUILLET_CHANNEL_REPLIES"));
   }
-  return dart_app::RunDemo(engine);
+  return quillet::dart_app::RunDemo(engine);
 }

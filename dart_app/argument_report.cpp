@@ -5,6 +5,7 @@
 
 #include "dart_app/hex.h"
 
+namespace quillet {
 namespace dart_app {
 
 std::string ArgumentReport(int argc, const char* const* argv) {
@@ -18,3 +19,4 @@ std::string ArgumentReport(int argc, const char* const* argv) {
 }
 
 }  // namespace dart_app
+}  // namespace quillet

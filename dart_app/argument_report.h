@@ -7,10 +7,12 @@
 
 #include <string>
 
+namespace quillet {
 namespace dart_app {
 
 std::string ArgumentReport(int argc, const char* const* argv);
 
 }  // namespace dart_app
+}  // namespace quillet
 
 #endif  // QUILLET_DART_APP_ARGUMENT_REPORT_H_

@@ -5,6 +5,7 @@
 
 #include "dart_app/hex.h"
 
+namespace quillet {
 namespace dart_app {
 
 namespace {
@@ -159,3 +160,4 @@ int RunScriptedMode(const QuilletEngineApi* engine,
 }
 
 }  // namespace dart_app
+}  // namespace quillet

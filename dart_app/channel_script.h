@@ -23,6 +23,7 @@
 
 #include "embedding/app_interface.h"
 
+namespace quillet {
 namespace dart_app {
 
 struct ScriptStep {
@@ -53,5 +54,6 @@ int RunScriptedMode(const QuilletEngineApi* engine,
                     const std::wstring& replies_path);
 
 }  // namespace dart_app
+}  // namespace quillet
 
 #endif  // QUILLET_DART_APP_CHANNEL_SCRIPT_H_

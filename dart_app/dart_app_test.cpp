@@ -22,28 +22,26 @@
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
+#include "firebase_core/testing/channels.h"
 #include "gtest/gtest.h"
 
+namespace quillet {
 namespace dart_app {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using firebase::testing::PathToUtf8;
-using firebase::testing::ReadFileBytes;
-using firebase::testing::ScopedTempDir;
-using firebase::testing::WriteFileBytes;
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
 using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableValue;
+using quillet::testing::PathToUtf8;
+using quillet::testing::ReadFileBytes;
+using quillet::testing::ScopedTempDir;
+using quillet::testing::WriteFileBytes;
 
-constexpr char kCoreChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "initializeCore";
-constexpr char kAppChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "initializeApp";
+using quillet::testing::kInitializeAppChannel;
+using quillet::testing::kInitializeCoreChannel;
 
 // `name` in `folder`, as the application takes paths.
 std::wstring File(const ScopedTempDir& folder, const wchar_t* name) {
@@ -322,10 +320,10 @@ EncodableValue Decode(const Bytes& bytes) {
 // Answers initializeCore with no apps and initializeApp with the options it
 // was sent, recording those.
 void ServeFirebase(FakeEngine* engine, std::vector<CoreFirebaseOptions>* sent) {
-  engine->handlers[kCoreChannel] = [](const Bytes&) {
+  engine->handlers[kInitializeCoreChannel] = [](const Bytes&) {
     return Encode(EncodableValue(EncodableList{EncodableList{}}));
   };
-  engine->handlers[kAppChannel] = [sent](const Bytes& message) {
+  engine->handlers[kInitializeAppChannel] = [sent](const Bytes& message) {
     EncodableValue decoded = Decode(message);
     const auto& list = std::get<EncodableList>(decoded);
     const auto& name = std::get<std::string>(list.at(0));
@@ -357,7 +355,8 @@ TEST(DemoTest, InitialisesTheDefaultAppFromTheOptionsFileAndMasksTheKey) {
   ServeFirebase(&engine, &sent);
   EXPECT_EQ(RunDemo(engine.api()), 0);
 
-  EXPECT_EQ(engine.sent, (std::vector<std::string>{kCoreChannel, kAppChannel}));
+  EXPECT_EQ(engine.sent, (std::vector<std::string>{kInitializeCoreChannel,
+                                                   kInitializeAppChannel}));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].api_key(), "AIzaSyDemoKey-1234567890");
   EXPECT_EQ(sent[0].project_id(), "demo-project");
@@ -389,7 +388,7 @@ TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
     FakeEngine engine(PathToUtf8(assets.path()));
     std::vector<CoreFirebaseOptions> sent;
     ServeFirebase(&engine, &sent);
-    engine.handlers[kAppChannel] = [&sent](const Bytes& message) {
+    engine.handlers[kInitializeAppChannel] = [&sent](const Bytes& message) {
       EncodableValue decoded = Decode(message);
       const auto& list = std::get<EncodableList>(decoded);
       sent.push_back(*std::get<CustomEncodableValue>(list.at(1))
@@ -414,11 +413,11 @@ TEST(DemoTest, WithoutAnOptionsFileSendsEmptyOptionsAndShowsErrors) {
   {
     SCOPED_TRACE("no configuration anywhere: guidance, not a failure");
     FakeEngine engine(PathToUtf8(assets.path()));
-    engine.handlers[kCoreChannel] = [](const Bytes&) {
+    engine.handlers[kInitializeCoreChannel] = [](const Bytes&) {
       return Encode(
           EncodableValue(EncodableList{EncodableValue(EncodableList{})}));
     };
-    engine.handlers[kAppChannel] = [](const Bytes&) {
+    engine.handlers[kInitializeAppChannel] = [](const Bytes&) {
       return Encode(EncodableValue(
           EncodableList{EncodableValue("missing-options"),
                         EncodableValue("API key missing from its options."),
@@ -474,8 +473,8 @@ TEST(DemoTest, MasksApiKeys) {
 
 // ---- The bundle's app.so in scripted mode, run by the real embedding ----
 
-using flutter_windows::testing::HostWindow;
-using flutter_windows::testing::PumpUntil;
+using quillet::testing::HostWindow;
+using quillet::testing::PumpUntil;
 
 TEST(BundleAppTest, RunsTheScriptThroughTheEmbeddingAndClosesTheWindow) {
   ScopedTempDir folder;
@@ -546,3 +545,4 @@ TEST(BundleAppTest, RunsTheScriptThroughTheEmbeddingAndClosesTheWindow) {
 
 }  // namespace
 }  // namespace dart_app
+}  // namespace quillet

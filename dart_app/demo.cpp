@@ -11,6 +11,7 @@
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
 
+namespace quillet {
 namespace dart_app {
 
 namespace {
@@ -243,3 +244,4 @@ int RunDemo(const QuilletEngineApi* engine) {
 }
 
 }  // namespace dart_app
+}  // namespace quillet

@@ -15,6 +15,7 @@
 #include "embedding/app_interface.h"
 #include "firebase_core/core_firebase_options.h"
 
+namespace quillet {
 namespace dart_app {
 
 // The name of the default app on the channels.
@@ -41,5 +42,6 @@ firebase_core_windows::CoreFirebaseOptions OptionsFromMembers(
 int RunDemo(const QuilletEngineApi* engine);
 
 }  // namespace dart_app
+}  // namespace quillet
 
 #endif  // QUILLET_DART_APP_DEMO_H_

@@ -1,5 +1,6 @@
 #include "dart_app/hex.h"
 
+namespace quillet {
 namespace dart_app {
 
 namespace {
@@ -38,3 +39,4 @@ bool HexDecode(std::string_view text, std::vector<uint8_t>* bytes) {
 }
 
 }  // namespace dart_app
+}  // namespace quillet

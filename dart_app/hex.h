@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+namespace quillet {
 namespace dart_app {
 
 // Two lowercase digits per byte; empty for no bytes.
@@ -22,5 +23,6 @@ inline std::string HexEncode(const std::vector<uint8_t>& bytes) {
 bool HexDecode(std::string_view text, std::vector<uint8_t>* bytes);
 
 }  // namespace dart_app
+}  // namespace quillet
 
 #endif  // QUILLET_DART_APP_HEX_H_

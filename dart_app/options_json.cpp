@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+namespace quillet {
 namespace dart_app {
 
 bool ParseJsonStringMembers(std::string_view json,
@@ -28,3 +29,4 @@ bool ParseJsonStringMembers(std::string_view json,
 }
 
 }  // namespace dart_app
+}  // namespace quillet

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+namespace quillet {
 namespace dart_app {
 
 // The string members of the object in `json` by name (UTF-8; null members
@@ -24,5 +25,6 @@ bool ParseJsonStringMembers(std::string_view json,
                             std::string* error);
 
 }  // namespace dart_app
+}  // namespace quillet
 
 #endif  // QUILLET_DART_APP_OPTIONS_JSON_H_

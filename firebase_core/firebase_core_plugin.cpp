@@ -54,7 +54,7 @@ std::vector<const std::string*> KeptFields(const CoreFirebaseOptions& options) {
 // field alone: two ill-formed halves may join into valid text.
 bool KeptTextIsUtf8(const CoreFirebaseOptions& options) {
   for (const std::string* field : KeptFields(options)) {
-    if (field != nullptr && !firebase::IsValidUtf8(*field)) return false;
+    if (field != nullptr && !quillet::IsValidUtf8(*field)) return false;
   }
   return true;
 }

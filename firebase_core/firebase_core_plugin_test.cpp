@@ -3,6 +3,7 @@
 // test messenger to the handlers the plugin installs, and the replies are
 // decoded again. No embedding takes part.
 #include "firebase_core/firebase_core_plugin.h"
+#include "firebase_core/testing/channels.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,29 +27,25 @@
 namespace firebase_core_windows {
 namespace {
 
-using firebase::testing::LogCapture;
-using firebase::testing::ScopedTempDir;
-using firebase::testing::ScopedWorkingDirectory;
-using firebase::testing::WriteFileBytes;
 using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-using flutter::testing::TestBinaryMessenger;
+using quillet::testing::LogCapture;
+using quillet::testing::ScopedTempDir;
+using quillet::testing::ScopedWorkingDirectory;
+using quillet::testing::TestBinaryMessenger;
+using quillet::testing::WriteFileBytes;
 
-const std::string kPrefix =
-    "dev.flutter.pigeon.firebase_core_platform_interface.";
-const std::string kInitializeApp =
-    kPrefix + "FirebaseCoreHostApi.initializeApp";
-const std::string kInitializeCore =
-    kPrefix + "FirebaseCoreHostApi.initializeCore";
+const std::string kInitializeApp = quillet::testing::kInitializeAppChannel;
+const std::string kInitializeCore = quillet::testing::kInitializeCoreChannel;
 const std::string kOptionsFromResource =
-    kPrefix + "FirebaseCoreHostApi.optionsFromResource";
-const std::string kDelete = kPrefix + "FirebaseAppHostApi.delete";
+    quillet::testing::kOptionsFromResourceChannel;
+const std::string kDelete = quillet::testing::kDeleteChannel;
 const std::string kSetDataCollection =
-    kPrefix + "FirebaseAppHostApi.setAutomaticDataCollectionEnabled";
+    quillet::testing::kSetDataCollectionChannel;
 const std::string kSetResourceManagement =
-    kPrefix + "FirebaseAppHostApi.setAutomaticResourceManagementEnabled";
+    quillet::testing::kSetResourceManagementChannel;
 
 CoreFirebaseOptions Options(const std::string& api_key,
                             const std::string& app_id,
@@ -104,7 +101,7 @@ class PluginChannels {
 
   static const EncodableValue& SuccessValue(const EncodableValue& reply) {
     const auto& list = std::get<EncodableList>(reply);
-    EXPECT_EQ(list.size(), 1u) << flutter::testing::DebugString(reply);
+    EXPECT_EQ(list.size(), 1u) << quillet::testing::DebugString(reply);
     return list.at(0);
   }
 
@@ -387,10 +384,10 @@ TEST_F(FirebaseCorePluginTest, TextAnAppWouldKeepIsRefusedUnlessUtf8) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) {
     EXPECT_EQ(after[i].name(), before[i].name());
-    EXPECT_TRUE(firebase::IsValidUtf8(after[i].name()));
+    EXPECT_TRUE(quillet::IsValidUtf8(after[i].name()));
     for (const EncodableValue& field : after[i].options().ToEncodableList()) {
       const auto* text = std::get_if<std::string>(&field);
-      EXPECT_TRUE(text == nullptr || firebase::IsValidUtf8(*text));
+      EXPECT_TRUE(text == nullptr || quillet::IsValidUtf8(*text));
     }
   }
 }

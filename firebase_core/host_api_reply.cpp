@@ -35,7 +35,7 @@ const char* ExceptionText(const std::exception& error) {
 
 bool CheckUtf8Arg(std::string_view text, const char* arg_name,
                   const flutter::MessageReply<flutter::EncodableValue>& reply) {
-  if (firebase::IsValidUtf8(text)) return true;
+  if (quillet::IsValidUtf8(text)) return true;
   reply(WrapError(std::string(arg_name) + " is not valid UTF-8."));
   return false;
 }

@@ -12,6 +12,7 @@
 #include "firebase_core/firebase_core_host_api.h"
 #include "firebase_core/host_api_reply.h"
 #include "firebase_core/pigeon_codec.h"
+#include "firebase_core/testing/channels.h"
 #include "firebase_core/testing/sample_options.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -23,26 +24,22 @@ using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-using flutter::testing::FromHex;
-using flutter::testing::TestBinaryMessenger;
-using flutter::testing::ToHex;
-using testing::BareOptions;
+using quillet::testing::BareOptions;
+using quillet::testing::FromHex;
+using quillet::testing::TestBinaryMessenger;
+using quillet::testing::ToHex;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-const std::string kPrefix =
-    "dev.flutter.pigeon.firebase_core_platform_interface.";
-const std::string kInitializeApp =
-    kPrefix + "FirebaseCoreHostApi.initializeApp";
-const std::string kInitializeCore =
-    kPrefix + "FirebaseCoreHostApi.initializeCore";
+const std::string kInitializeApp = quillet::testing::kInitializeAppChannel;
+const std::string kInitializeCore = quillet::testing::kInitializeCoreChannel;
 const std::string kOptionsFromResource =
-    kPrefix + "FirebaseCoreHostApi.optionsFromResource";
+    quillet::testing::kOptionsFromResourceChannel;
 const std::string kSetDataCollection =
-    kPrefix + "FirebaseAppHostApi.setAutomaticDataCollectionEnabled";
+    quillet::testing::kSetDataCollectionChannel;
 const std::string kSetResourceManagement =
-    kPrefix + "FirebaseAppHostApi.setAutomaticResourceManagementEnabled";
-const std::string kDelete = kPrefix + "FirebaseAppHostApi.delete";
+    quillet::testing::kSetResourceManagementChannel;
+const std::string kDelete = quillet::testing::kDeleteChannel;
 
 // How the fake implementation answers.
 enum class Answer {

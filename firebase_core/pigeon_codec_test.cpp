@@ -18,12 +18,12 @@ using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-using flutter::testing::FromHex;
-using flutter::testing::ToHex;
-using testing::BareOptions;
-using testing::FullOptions;
+using quillet::testing::BareOptions;
+using quillet::testing::FromHex;
+using quillet::testing::FullOptions;
+using quillet::testing::kBareOptionsHex;
+using quillet::testing::ToHex;
 using ::testing::HasSubstr;
-using testing::kBareOptionsHex;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 

@@ -1,10 +1,10 @@
 // Fuzz target: the six firebase_core channels served by the real plugin over
 // the real app core, with a test messenger standing in for the embedding.
 //
-// Input: one selector byte, then the message bytes. The selector picks the
-// channel (selector % 6, in the order of kChannels) and whether a
-// configuration file is in the working directory ((selector / 6) % 2), so
-// that both outcomes of completing options from a file are reached.
+// Input: one selector byte (fuzz/channel_selector.h), then the message
+// bytes. The selector picks the channel and whether a configuration file is
+// in the working directory, so that both outcomes of completing options from
+// a file are reached.
 //
 // Properties of every message:
 // - The handler answers exactly once, before returning.
@@ -16,25 +16,24 @@
 //   included.
 // - Only a successful initializeApp may add an app, at most one, and the app
 //   its answer names exists.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "base/testing/files.h"
 #include "embedding/wrapper/byte_buffer_streams.h"
 #include "embedding/wrapper/encodable_value.h"
 #include "embedding/wrapper/plugin_registrar.h"
 #include "embedding/wrapper/testing/test_binary_messenger.h"
-#include "firebase_core/channel_names.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/firebase_core_plugin.h"
 #include "firebase_core/pigeon_codec.h"
+#include "fuzz/channel_selector.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/value_checks.h"
 
@@ -48,26 +47,8 @@ using firebase_core_windows::PigeonInternalCodecSerializer;
 using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using quillet_fuzz::Fail;
-
-enum Channel {
-  kInitializeApp,
-  kInitializeCore,
-  kOptionsFromResource,
-  kSetDataCollection,
-  kSetResourceManagement,
-  kDelete,
-  kChannelCount,
-};
-
-constexpr const char* kChannels[kChannelCount] = {
-    firebase_core_windows::kInitializeAppChannel,
-    firebase_core_windows::kInitializeCoreChannel,
-    firebase_core_windows::kOptionsFromResourceChannel,
-    firebase_core_windows::kSetAutomaticDataCollectionEnabledChannel,
-    firebase_core_windows::kSetAutomaticResourceManagementEnabledChannel,
-    firebase_core_windows::kDeleteChannel,
-};
+using quillet::fuzz::Fail;
+using quillet::testing::Channel;
 
 // Apps are never destroyed, and each one keeps a scheduler thread and a
 // heartbeat file for the rest of the process, and every initializeCore reply
@@ -93,21 +74,22 @@ constexpr char kConfiguration[] = R"({
 // Made once by LLVMFuzzerInitialize; the handlers keep the plugin, and
 // neither is ever destroyed, like the apps.
 // Owned by the registrar, which lives as long as the process.
-flutter::testing::TestBinaryMessenger* g_messenger = nullptr;
+quillet::testing::TestBinaryMessenger* g_messenger = nullptr;
 bool g_configuration_present = false;
 
 void SetConfigurationPresent(bool present) {
   if (present == g_configuration_present) return;
-  const std::string path =
-      quillet_fuzz::WorkFolder() + "/" + kConfigurationFile;
+  const std::filesystem::path path =
+      quillet::fuzz::WorkFolder() / kConfigurationFile;
   if (present) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fputs(kConfiguration, file) < 0 ||
-        std::fclose(file) != 0) {
+    if (!quillet::testing::WriteFileBytes(path, kConfiguration)) {
       Fail("cannot write the configuration file");
     }
-  } else if (unlink(path.c_str()) != 0) {
-    Fail("cannot remove the configuration file");
+  } else {
+    quillet::testing::RemovePath(path);
+    if (quillet::testing::PathExists(path)) {
+      Fail("cannot remove the configuration file");
+    }
   }
   g_configuration_present = present;
 }
@@ -134,7 +116,7 @@ const R* RecordIn(const EncodableValue& value) {
 void CheckResult(Channel channel, const EncodableValue& result,
                  size_t apps_after) {
   switch (channel) {
-    case kInitializeApp: {
+    case Channel::kInitializeApp: {
       const auto* response = RecordIn<CoreInitializeResponse>(result);
       if (response == nullptr) Fail("initializeApp answered no response");
       if (firebase::App::Find(response->name().c_str()) == nullptr) {
@@ -142,7 +124,7 @@ void CheckResult(Channel channel, const EncodableValue& result,
       }
       return;
     }
-    case kInitializeCore: {
+    case Channel::kInitializeCore: {
       const auto* apps = std::get_if<EncodableList>(&result);
       if (apps == nullptr || apps->size() != apps_after) {
         Fail("initializeCore answered another number of apps than exist");
@@ -154,7 +136,7 @@ void CheckResult(Channel channel, const EncodableValue& result,
       }
       return;
     }
-    case kOptionsFromResource:
+    case Channel::kOptionsFromResource:
       if (RecordIn<CoreFirebaseOptions>(result) == nullptr) {
         Fail("optionsFromResource answered no options");
       }
@@ -175,10 +157,10 @@ bool CheckReply(Channel channel, const std::vector<uint8_t>& reply,
   if (reader.exhausted() || reader.BytesLeft() != 0) {
     Fail("a reply is not exactly one value");
   }
-  if (quillet_fuzz::HoldsInvalidRecord(value)) {
+  if (quillet::fuzz::HoldsInvalidRecord(value)) {
     Fail("a reply holds a record of the wrong shape");
   }
-  if (!quillet_fuzz::AllTextIsUtf8(value)) {
+  if (!quillet::fuzz::AllTextIsUtf8(value)) {
     Fail("a reply holds text that is not UTF-8");
   }
   const auto* envelope = std::get_if<EncodableList>(&value);
@@ -198,8 +180,8 @@ bool CheckReply(Channel channel, const std::vector<uint8_t>& reply,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
-  g_messenger = new flutter::testing::TestBinaryMessenger();
+  quillet::fuzz::PrepareFuzzProcess(*argc, *argv);
+  g_messenger = new quillet::testing::TestBinaryMessenger();
   static auto* registrar = new flutter::PluginRegistrar(
       std::unique_ptr<flutter::BinaryMessenger>(g_messenger));
   FirebaseCorePlugin::RegisterWithRegistrar(registrar);
@@ -208,26 +190,30 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const auto channel = static_cast<Channel>(data[0] % kChannelCount);
-  SetConfigurationPresent((data[0] / kChannelCount) % 2 == 1);
+  const quillet::fuzz::ChannelSelection selection =
+      quillet::fuzz::ReadSelector(data[0]);
+  const Channel channel = selection.channel;
+  SetConfigurationPresent(selection.with_configuration);
   const std::vector<uint8_t> message(data + 1, data + size);
 
   const size_t apps_before = firebase::App::GetApps().size();
-  if (channel == kInitializeApp && apps_before >= kMaxApps &&
+  if (channel == Channel::kInitializeApp && apps_before >= kMaxApps &&
       NamesNewApp(message)) {
     return 0;
   }
   std::vector<std::vector<uint8_t>> replies;
   {
     // The plugin looks for configuration files in the working directory.
-    quillet_fuzz::ScopedWorkingDirectory in_work_folder;
-    replies = g_messenger->Deliver(kChannels[channel], message);
+    quillet::testing::ScopedWorkingDirectory in_work_folder(
+        quillet::fuzz::WorkFolder());
+    replies =
+        g_messenger->Deliver(quillet::testing::ChannelName(channel), message);
   }
   const size_t apps_after = firebase::App::GetApps().size();
   if (replies.size() != 1) Fail("a handler did not answer exactly once");
   const bool success = CheckReply(channel, replies[0], apps_after);
 
-  const size_t may_add = channel == kInitializeApp && success ? 1 : 0;
+  const size_t may_add = channel == Channel::kInitializeApp && success ? 1 : 0;
   if (apps_after < apps_before || apps_after - apps_before > may_add) {
     Fail("a message changed the number of apps it must not change");
   }

@@ -38,7 +38,7 @@ using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-using quillet_fuzz::Fail;
+using quillet::fuzz::Fail;
 
 constexpr size_t kMaxElements = 12;
 constexpr size_t kMaxTypedElements = 40;
@@ -229,12 +229,12 @@ void CheckMessageRoundTrip(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes = Encode(decoded);
   const auto again_value = GetCodec().DecodeMessage(bytes);
   const EncodableValue& again = *again_value;
-  if (!quillet_fuzz::SameValue(quillet_fuzz::AsReencoded(decoded), again)) {
+  if (!quillet::fuzz::SameValue(quillet::fuzz::AsReencoded(decoded), again)) {
     Fail("a decoded message does not survive encoding and decoding");
   }
   // With a record of the wrong shape, the first encoding may hold map keys
   // that decode as one (both written as null); from then on it is stable.
-  if (!quillet_fuzz::HoldsInvalidRecord(decoded) && Encode(again) != bytes) {
+  if (!quillet::fuzz::HoldsInvalidRecord(decoded) && Encode(again) != bytes) {
     Fail("encoding a decoded message is not stable");
   }
 }
@@ -250,7 +250,7 @@ void CheckBuiltValueRoundTrip(const uint8_t* data, size_t size) {
   if (reader.exhausted() || reader.BytesLeft() != 0) {
     Fail("an encoded value does not decode to its exact bytes");
   }
-  if (!quillet_fuzz::SameValue(value, decoded)) {
+  if (!quillet::fuzz::SameValue(value, decoded)) {
     Fail("an encoded value decodes to another value");
   }
 }
@@ -258,7 +258,7 @@ void CheckBuiltValueRoundTrip(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
+  quillet::fuzz::PrepareFuzzProcess(*argc, *argv);
   return 0;
 }
 

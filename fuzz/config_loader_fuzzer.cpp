@@ -10,18 +10,19 @@
 //   inputs whose length is a multiple of 4).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app_options.h"
 #include "app/config_file.h"
+#include "base/testing/files.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
 using firebase::AppOptions;
-using quillet_fuzz::Fail;
+using quillet::fuzz::Fail;
 
 // Both loads start from the same filled record, so that the fields a
 // configuration leaves alone are compared too.
@@ -54,17 +55,10 @@ bool SameOptions(const AppOptions& a, const AppOptions& b) {
   return true;
 }
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
+  quillet::fuzz::PrepareFuzzProcess(*argc, *argv);
   return 0;
 }
 
@@ -85,11 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file doubles the time of a run: a quarter of the inputs take it,
   // chosen by length so that a rerun of an input does the same.
   if (size % 4 != 0 || size > firebase::kMaxConfigFileBytes) return 0;
-  const std::string path = quillet_fuzz::FuzzFolder() + "/config.json";
-  if (!WriteFile(path, data, size)) Fail("cannot write " + path);
+  const std::filesystem::path path =
+      quillet::fuzz::FuzzFolder() / "config.json";
+  if (!quillet::testing::WriteFileBytes(path, text)) {
+    Fail("cannot write " + quillet::testing::PathToUtf8(path));
+  }
   AppOptions from_file = Prefilled();
-  const bool file_loaded =
-      firebase::LoadOptionsFromFile(path.c_str(), &from_file);
+  const bool file_loaded = firebase::LoadOptionsFromFile(
+      quillet::testing::PathToUtf8(path).c_str(), &from_file);
   if (file_loaded != (loaded != nullptr)) {
     Fail("the file and the text of the same bytes load differently");
   }

@@ -1,32 +1,31 @@
 #include "fuzz/fuzz_support.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "base/log.h"
+#include "base/testing/files.h"
 
-namespace quillet_fuzz {
+namespace quillet {
+namespace fuzz {
 namespace {
 
-// Set once by PrepareFuzzProcess; never freed, the process ends with it.
-std::string* g_folder = nullptr;
+// Set once by PrepareFuzzProcess and removed at exit.
+testing::ScopedTempDir* g_folder = nullptr;
 // Standard error, or its duplicate from PrepareFuzzProcess: open until the
 // process ends, as Fail may need it at any moment.
 int g_report_fd = 2;
 
 void RemoveFolder() {
-  // Scheduler threads of the app core may still write heartbeats here; a
-  // failure only leaves files behind in the temporary folder.
-  std::error_code ignored;
-  std::filesystem::remove_all(*g_folder, ignored);
+  // Scheduler threads of the app core may still write heartbeats here; what
+  // cannot be removed stays in the temporary folder.
+  delete g_folder;
+  g_folder = nullptr;
 }
 
 // True when libFuzzer's arguments close standard error (-close_fd_mask=2
@@ -46,22 +45,16 @@ bool StandardErrorDiscarded(int argc, char** argv) {
 
 void PrepareFuzzProcess(int argc, char** argv) {
   if (g_folder != nullptr) return;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-      "/quillet-fuzz-XXXXXX";
-  if (mkdtemp(&pattern[0]) == nullptr) {
-    std::perror("quillet fuzz: mkdtemp");
-    std::abort();
-  }
-  g_folder = new std::string(pattern);
+  g_folder = new testing::ScopedTempDir();
   std::atexit(&RemoveFolder);
 
-  const std::string data = *g_folder + "/data";
-  const std::string work = *g_folder + "/work";
-  std::filesystem::create_directory(data);
-  std::filesystem::create_directory(work);
-  setenv("QUILLET_DATA_DIR", data.c_str(), 1);
+  const std::filesystem::path data = FuzzFolder() / "data";
+  if (!testing::MakeFolder(data) || !testing::MakeFolder(WorkFolder())) {
+    std::fputs("quillet fuzz: cannot create the data and work folders\n",
+               stderr);
+    std::abort();
+  }
+  setenv("QUILLET_DATA_DIR", testing::PathToUtf8(data).c_str(), 1);
 
   const int duplicate = dup(2);
   if (duplicate >= 0) g_report_fd = duplicate;
@@ -71,22 +64,9 @@ void PrepareFuzzProcess(int argc, char** argv) {
   firebase::SetLogLevel(firebase::LogLevel::Verbose);
 }
 
-const std::string& FuzzFolder() { return *g_folder; }
+const std::filesystem::path& FuzzFolder() { return g_folder->path(); }
 
-std::string WorkFolder() { return *g_folder + "/work"; }
-
-ScopedWorkingDirectory::ScopedWorkingDirectory()
-    : previous_fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (!previous_fd_ || chdir(WorkFolder().c_str()) != 0) {
-    Fail("cannot enter the work folder");
-  }
-}
-
-ScopedWorkingDirectory::~ScopedWorkingDirectory() {
-  if (fchdir(previous_fd_.get()) != 0) {
-    Fail("cannot return to the working directory");
-  }
-}
+std::filesystem::path WorkFolder() { return FuzzFolder() / "work"; }
 
 void Fail(const std::string& what) {
   const std::string line = "quillet fuzz oracle failed: " + what + "\n";
@@ -96,4 +76,5 @@ void Fail(const std::string& what) {
   __builtin_trap();
 }
 
-}  // namespace quillet_fuzz
+}  // namespace fuzz
+}  // namespace quillet

@@ -8,13 +8,14 @@
 //   was read again gives the same file bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "base/file_util.h"
 #include "base/log.h"
 #include "base/logger.h"
-#include "base/platform_util.h"
+#include "base/testing/files.h"
 #include "fuzz/fuzz_support.h"
 #include "heartbeat/heartbeat_storage.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 using firebase::heartbeat::HeartbeatStorage;
 using firebase::heartbeat::StoredHeartbeats;
-using quillet_fuzz::Fail;
+using quillet::fuzz::Fail;
 
 // The file of app key "fuzz" in the folder the storage is given.
 constexpr char kAppKey[] = "fuzz";
@@ -31,24 +32,12 @@ constexpr char kAppKey[] = "fuzz";
 // other loggers.
 firebase::Logger* g_logger = nullptr;
 HeartbeatStorage* g_storage = nullptr;
-std::string* g_file_path = nullptr;
+std::filesystem::path* g_file_path = nullptr;
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  if (firebase::ReadWholeFile(firebase::Utf8ToNative(path),
-                              HeartbeatStorage::kMaxFileSize,
-                              firebase::FileSharing::kReadWriteDelete,
-                              &bytes) != firebase::ReadFileStatus::kOk) {
-    Fail("cannot read " + path);
-  }
-  return bytes;
+std::string ReadFile(const std::filesystem::path& path) {
+  std::optional<std::string> bytes = quillet::testing::ReadFileBytes(path);
+  if (!bytes) Fail("cannot read " + quillet::testing::PathToUtf8(path));
+  return *bytes;
 }
 
 StoredHeartbeats ReadRecord() {
@@ -63,18 +52,25 @@ StoredHeartbeats ReadRecord() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  quillet_fuzz::PrepareFuzzProcess(*argc, *argv);
-  const std::string folder = quillet_fuzz::FuzzFolder() + "/heartbeat";
+  quillet::fuzz::PrepareFuzzProcess(*argc, *argv);
+  const std::filesystem::path folder =
+      quillet::fuzz::FuzzFolder() / "heartbeat";
   g_logger = new firebase::Logger(&firebase::SystemLogger::Get(),
                                   firebase::LogLevel::Verbose);
-  g_storage = new HeartbeatStorage(kAppKey, folder, *g_logger);
-  g_file_path = new std::string(folder + "/heartbeats-" + kAppKey);
+  g_storage = new HeartbeatStorage(
+      kAppKey, quillet::testing::PathToUtf8(folder), *g_logger);
+  g_file_path = new std::filesystem::path(
+      folder / (std::string("heartbeats-") + kAppKey));
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > HeartbeatStorage::kMaxFileSize) return 0;
-  if (!WriteFile(*g_file_path, data, size)) Fail("cannot write the file");
+  if (!quillet::testing::WriteFileBytes(
+          *g_file_path,
+          std::string_view(reinterpret_cast<const char*>(data), size))) {
+    Fail("cannot write the file");
+  }
 
   const StoredHeartbeats record = ReadRecord();
   for (const auto& [agent, dates] : record.dates_by_agent) {

@@ -22,34 +22,37 @@
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
 #include "firebase_core/testing/sample_options.h"
+#include "fuzz/channel_selector.h"
 #include "heartbeat/heartbeat_storage.h"
 
 namespace {
 
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
-using firebase_core_windows::testing::BareOptions;
-using firebase_core_windows::testing::FullOptions;
-using firebase_core_windows::testing::kBareOptionsHex;
-using firebase_core_windows::testing::SentOptions;
 using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-using flutter::testing::FromHex;
+using quillet::testing::BareOptions;
+using quillet::testing::FromHex;
+using quillet::testing::FullOptions;
+using quillet::testing::kBareOptionsHex;
+using quillet::testing::SentOptions;
 using Bytes = std::vector<uint8_t>;
 
-// Channel numbers of the channel target's selector byte.
-enum Channel : uint8_t {
-  kInitializeApp,
-  kInitializeCore,
-  kOptionsFromResource,
-  kSetDataCollection,
-  kSetResourceManagement,
-  kDelete,
-};
-// Added to a channel number: the configuration file is present.
-constexpr uint8_t kWithConfiguration = 6;
+// Selector bytes of the channel target, without the configuration file.
+using quillet::fuzz::MakeSelector;
+using quillet::testing::Channel;
+constexpr uint8_t kInitializeApp = MakeSelector(Channel::kInitializeApp, false);
+constexpr uint8_t kInitializeCore =
+    MakeSelector(Channel::kInitializeCore, false);
+constexpr uint8_t kOptionsFromResource =
+    MakeSelector(Channel::kOptionsFromResource, false);
+constexpr uint8_t kSetDataCollection =
+    MakeSelector(Channel::kSetDataCollection, false);
+constexpr uint8_t kSetResourceManagement =
+    MakeSelector(Channel::kSetResourceManagement, false);
+constexpr uint8_t kDelete = MakeSelector(Channel::kDelete, false);
 
 Bytes Encode(const EncodableValue& value) {
   return *firebase_core_windows::GetCodec().EncodeMessage(value);
@@ -128,7 +131,7 @@ void WriteChannelSeeds(const std::filesystem::path& folder) {
       {"initialize-app-without-options", kInitializeApp,
        Encode(List({"rejected", Options(empty)}))},
       {"initialize-app-completed-from-file",
-       kInitializeApp + kWithConfiguration,
+       MakeSelector(Channel::kInitializeApp, true),
        Encode(List({"completed", Options(empty)}))},
       {"initialize-app-non-ascii", kInitializeApp,
        Encode(List({EncodableValue(non_ascii), Options(non_ascii_options)}))},
@@ -170,7 +173,7 @@ void WriteChannelSeeds(const std::filesystem::path& folder) {
       {"initialize-core-unknown-type", kInitializeCore, FromHex("83")},
       {"options-from-resource", kOptionsFromResource, {}},
       {"options-from-resource-with-file",
-       kOptionsFromResource + kWithConfiguration,
+       MakeSelector(Channel::kOptionsFromResource, true),
        {}},
       {"set-data-collection", kSetDataCollection, Encode(List({"app", true}))},
       {"set-data-collection-null-name", kSetDataCollection,

@@ -12,7 +12,8 @@
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
 
-namespace quillet_fuzz {
+namespace quillet {
+namespace fuzz {
 namespace {
 
 using firebase_core_windows::CoreFirebaseOptions;
@@ -168,7 +169,7 @@ bool HoldsInvalidRecord(const EncodableValue& value) {
 
 bool AllTextIsUtf8(const EncodableValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
-    return firebase::IsValidUtf8(*text);
+    return quillet::IsValidUtf8(*text);
   }
   if (const auto* list = std::get_if<EncodableList>(&value)) {
     for (const EncodableValue& element : *list) {
@@ -187,15 +188,16 @@ bool AllTextIsUtf8(const EncodableValue& value) {
       return OptionsTextIsUtf8(*options);
     }
     if (const auto* response = custom->TryGet<CoreInitializeResponse>()) {
-      return firebase::IsValidUtf8(response->name()) &&
+      return quillet::IsValidUtf8(response->name()) &&
              OptionsTextIsUtf8(response->options()) &&
              AllTextIsUtf8(EncodableValue(response->plugin_constants()));
     }
     if (const auto* invalid = custom->TryGet<InvalidRecord>()) {
-      return firebase::IsValidUtf8(invalid->reason);
+      return quillet::IsValidUtf8(invalid->reason);
     }
   }
   return true;
 }
 
-}  // namespace quillet_fuzz
+}  // namespace fuzz
+}  // namespace quillet

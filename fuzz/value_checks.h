@@ -9,7 +9,8 @@
 
 #include "embedding/wrapper/encodable_value.h"
 
-namespace quillet_fuzz {
+namespace quillet {
+namespace fuzz {
 
 // True when `a` and `b` hold the same alternative with the same content:
 // floating-point numbers bit for bit, lists and maps element by element in
@@ -31,6 +32,7 @@ bool HoldsInvalidRecord(const flutter::EncodableValue& value);
 // map keys and values, and the text fields of the two records.
 bool AllTextIsUtf8(const flutter::EncodableValue& value);
 
-}  // namespace quillet_fuzz
+}  // namespace fuzz
+}  // namespace quillet
 
 #endif  // QUILLET_FUZZ_VALUE_CHECKS_H_

@@ -19,18 +19,18 @@
 #include <vector>
 
 #include "base/semaphore.h"
-#include "heartbeat/heartbeat_test_util.h"
+#include "heartbeat/testing/temp_heartbeat_folder.h"
 
 namespace firebase {
 namespace heartbeat {
 namespace {
 
+using quillet::testing::PathFromUtf8;
+using quillet::testing::ReadFileBytes;
+using quillet::testing::RecordingLogger;
+using quillet::testing::TempHeartbeatFolder;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::PathFromUtf8;
-using testing::ReadFileBytes;
-using testing::RecordingLogger;
-using testing::TempHeartbeatFolder;
 
 constexpr uint32_t kWaitMs = 10000;
 
@@ -228,7 +228,8 @@ TEST_F(HeartbeatControllerTest, TakesTheUserAgentWhenTheJobRuns) {
 }
 
 TEST_F(HeartbeatControllerTest, AFailedReadWritesNothing) {
-  ASSERT_TRUE(testing::WriteFileBytes(File(), std::string(512001, 'x')));
+  ASSERT_TRUE(
+      quillet::testing::WriteFileBytes(File(), std::string(512001, 'x')));
   RunJob("2026-03-09");
   EXPECT_EQ(ReadFileBytes(File())->size(), 512001u);
   EXPECT_THAT(recorder_.messages(),
@@ -236,7 +237,7 @@ TEST_F(HeartbeatControllerTest, AFailedReadWritesNothing) {
 }
 
 TEST_F(HeartbeatControllerTest, ADamagedFileIsReplacedByTodaysRecord) {
-  ASSERT_TRUE(testing::WriteFileBytes(File(), "damaged"));
+  ASSERT_TRUE(quillet::testing::WriteFileBytes(File(), "damaged"));
   RunJob("2026-03-09");
   StoredHeartbeats expected;
   expected.last_logged_date = "2026-03-09";

@@ -51,8 +51,8 @@ HeartbeatStorage::HeartbeatStorage(const std::string& app_key,
     : HeartbeatStorage(MakeFilePath(app_key, folder_utf8, logger), logger) {}
 
 HeartbeatStorage::HeartbeatStorage(std::wstring path, const Logger& logger)
-    : path_(std::move(path)), logger_(logger), writer_(&WriteToFile) {
-  if (!TouchFile(path_)) {
+    : path_(std::move(path)), logger_(logger), writer_(&quillet::WriteToFile) {
+  if (!quillet::TouchFile(path_)) {
     logger_.LogError("Unable to open '%s'.", PathForLog().c_str());
   }
 }
@@ -73,7 +73,7 @@ std::wstring HeartbeatStorage::MakeFilePath(const std::string& app_key,
                                             const std::string& folder_utf8,
                                             const Logger& logger) {
   std::string error;
-  if (!MakeDirectory(Utf8ToNative(folder_utf8), &error)) {
+  if (!quillet::MakeDirectory(Utf8ToNative(folder_utf8), &error)) {
     logger.LogError("%s", error.c_str());
     return std::wstring();
   }
@@ -84,29 +84,29 @@ bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {
   std::string bytes;
   // Shared for deletion too, so that a reader never blocks a Write's
   // replacement of the file.
-  const ReadFileStatus status =
-      ReadWholeFile(path_, kMaxFileSize, FileSharing::kReadWriteDelete, &bytes);
+  const quillet::ReadFileStatus status = quillet::ReadWholeFile(
+      path_, kMaxFileSize, quillet::FileSharing::kReadWriteDelete, &bytes);
   switch (status) {
-    case ReadFileStatus::kCannotOpen:
+    case quillet::ReadFileStatus::kCannotOpen:
       logger_.LogError("Unable to open '%s' for reading.",
                        PathForLog().c_str());
       return false;
-    case ReadFileStatus::kUnknownSize:
+    case quillet::ReadFileStatus::kUnknownSize:
       logger_.LogError("Failed to determine size of '%s'.",
                        PathForLog().c_str());
       return false;
-    case ReadFileStatus::kTooLarge:
+    case quillet::ReadFileStatus::kTooLarge:
       logger_.LogError("'%s' is too large to read.", PathForLog().c_str());
       return false;
-    case ReadFileStatus::kOk:
-    case ReadFileStatus::kShortRead:
+    case quillet::ReadFileStatus::kOk:
+    case quillet::ReadFileStatus::kShortRead:
       break;
   }
   // A short read counts as a damaged file. Default limits: nesting depth 64,
   // 1,000,000 tables, aligned fields.
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   flatbuffers::Verifier verifier(data, bytes.size());
-  if (status == ReadFileStatus::kOk &&
+  if (status == quillet::ReadFileStatus::kOk &&
       fbs::VerifyHeartbeatFileBuffer(verifier)) {
     *heartbeats = ParseBuffer(data, bytes.size());
   } else {
@@ -119,16 +119,16 @@ bool HeartbeatStorage::Write(const StoredHeartbeats& heartbeats) const {
   const std::vector<uint8_t> buffer = BuildBuffer(heartbeats);
   const std::wstring temporary =
       path_.empty() ? std::wstring() : internal::TemporaryPathFor(path_);
-  switch (ReplaceFileContents(path_, temporary, buffer.data(), buffer.size(),
-                              writer_)) {
-    case ReplaceFileStatus::kOk:
+  switch (quillet::ReplaceFileContents(path_, temporary, buffer.data(),
+                                       buffer.size(), writer_)) {
+    case quillet::ReplaceFileStatus::kOk:
       return true;
-    case ReplaceFileStatus::kCannotCreate:
+    case quillet::ReplaceFileStatus::kCannotCreate:
       logger_.LogError("Unable to open '%s' for writing.",
                        PathForLog().c_str());
       return false;
-    case ReplaceFileStatus::kWriteFailed:
-    case ReplaceFileStatus::kReplaceFailed:
+    case quillet::ReplaceFileStatus::kWriteFailed:
+    case quillet::ReplaceFileStatus::kReplaceFailed:
       logger_.LogError("Unable to write '%s'.", PathForLog().c_str());
       return false;
   }

@@ -90,7 +90,7 @@ class HeartbeatStorage {
 
   // For tests: the routine that writes the new file's bytes, so that a
   // write can be made to fail part-way.
-  void SetFileWriterForTesting(FileWriter writer) {
+  void SetFileWriterForTesting(quillet::FileWriter writer) {
     writer_ = std::move(writer);
   }
 
@@ -109,7 +109,7 @@ class HeartbeatStorage {
 
   std::wstring path_;  // empty when no location could be determined
   const Logger& logger_;
-  FileWriter writer_;
+  quillet::FileWriter writer_;
 };
 
 }  // namespace heartbeat

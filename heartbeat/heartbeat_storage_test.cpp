@@ -14,22 +14,22 @@
 #include "heartbeat/flatc_fixtures.h"
 #include "heartbeat/heartbeat_file.h"
 #include "heartbeat/heartbeat_file_generated.h"
-#include "heartbeat/heartbeat_test_util.h"
+#include "heartbeat/testing/temp_heartbeat_folder.h"
 
 namespace firebase {
 namespace heartbeat {
 namespace {
 
+using quillet::testing::ListFolder;
+using quillet::testing::PathExists;
+using quillet::testing::PathFromUtf8;
+using quillet::testing::ReadFileBytes;
+using quillet::testing::RecordingLogger;
+using quillet::testing::RemovePath;
+using quillet::testing::TempHeartbeatFolder;
+using quillet::testing::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::ListFolder;
-using testing::PathExists;
-using testing::PathFromUtf8;
-using testing::ReadFileBytes;
-using testing::RecordingLogger;
-using testing::RemovePath;
-using testing::TempHeartbeatFolder;
-using testing::WriteFileBytes;
 
 StoredHeartbeats Record(
     std::string last_logged_date,
@@ -65,7 +65,7 @@ class HeartbeatStorageTest : public ::testing::Test {
   }
   // For tests that put something in the folder before a storage made it.
   void MakeHeartbeatFolder() {
-    ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(folder_.utf8())));
+    ASSERT_TRUE(quillet::testing::MakeFolder(PathFromUtf8(folder_.utf8())));
   }
 
   // Writes `bytes` as the heartbeat file and reads it with a storage made
@@ -91,7 +91,7 @@ class HeartbeatStorageTest : public ::testing::Test {
 
 TEST_F(HeartbeatStorageTest, FirstUseCreatesAnEmptyFileThatReadsAsEmpty) {
   HeartbeatStorage storage(key_, folder_.utf8(), logger_);
-  EXPECT_EQ(storage.path(), testing::WidePath(path_));
+  EXPECT_EQ(storage.path(), quillet::testing::WidePath(path_));
   EXPECT_EQ(ReadFileBytes(File()), std::string());
 
   StoredHeartbeats record = Record("2026-01-01", {{"a", {"2026-01-01"}}});
@@ -129,7 +129,7 @@ TEST(HeartbeatStoragePath, SanitisesTheKeyIntoOneFileOfTheHeartbeatFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HeartbeatStorage::MakeFilePath(c.key, folder, logger),
-              testing::WidePath(folder + "/" + c.file));
+              quillet::testing::WidePath(folder + "/" + c.file));
   }
   EXPECT_THAT(recorder.messages(), IsEmpty());
 }
@@ -218,7 +218,7 @@ size_t LongestFileName(const std::string& folder_utf8, size_t upper) {
 
 TEST(HeartbeatStorageReplace, AFileNameAtTheLengthLimitIsRewritten) {
   const TempHeartbeatFolder folder;
-  ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(folder.utf8())));
+  ASSERT_TRUE(quillet::testing::MakeFolder(PathFromUtf8(folder.utf8())));
   constexpr size_t kUpper = 1024;
   const size_t longest = LongestFileName(folder.utf8(), kUpper);
   const std::string prefix = "heartbeats-";
@@ -252,13 +252,13 @@ TEST(HeartbeatStorageReplace, TheTemporaryFileIsAsLongAndNoAppsFile) {
     files.push_back(HeartbeatStorage::MakeFilePath(key, folder.utf8(), logger));
   }
   for (const std::wstring& file : files) {
-    SCOPED_TRACE(testing::PathToUtf8(file));
+    SCOPED_TRACE(quillet::testing::PathToUtf8(file));
     const std::wstring temporary = internal::TemporaryPathFor(file);
     EXPECT_EQ(temporary.size(), file.size());
     EXPECT_THAT(files, ::testing::Not(::testing::Contains(temporary)));
   }
   EXPECT_EQ(internal::TemporaryPathFor(files[0]),
-            testing::WidePath(folder.utf8() + "/heartbeats.x"));
+            quillet::testing::WidePath(folder.utf8() + "/heartbeats.x"));
   EXPECT_THAT(recorder.messages(), IsEmpty());
 }
 
@@ -367,7 +367,7 @@ TEST_F(HeartbeatStorageTest, WritesFilesForTheFlatcCheck) {
   };
   const char* check_dir = std::getenv("QUILLET_FLATC_CHECK_DIR");
   if (check_dir != nullptr) {
-    ASSERT_TRUE(testing::MakeFolder(PathFromUtf8(check_dir)));
+    ASSERT_TRUE(quillet::testing::MakeFolder(PathFromUtf8(check_dir)));
   }
   HeartbeatStorage storage(key_, folder_.utf8(), logger_);
   for (const auto& c : cases) {
@@ -478,7 +478,7 @@ TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   // As a full disk would: half of the bytes reach the file, then an error.
   storage.SetFileWriterForTesting(
       [](void* file, const uint8_t* data, size_t size) {
-        WriteToFile(file, data, size / 2);
+        quillet::WriteToFile(file, data, size / 2);
         return false;
       });
   EXPECT_FALSE(storage.Write(
@@ -496,13 +496,13 @@ TEST_F(HeartbeatStorageTest,
        AWriteThatCannotReplaceTheFileLeavesNothingBehind) {
   // A folder in the file's place: the new file cannot be moved over it.
   MakeHeartbeatFolder();
-  ASSERT_TRUE(testing::MakeFolder(File()));
+  ASSERT_TRUE(quillet::testing::MakeFolder(File()));
   HeartbeatStorage storage(key_, folder_.utf8(), logger_);
   EXPECT_FALSE(storage.Write(Record("2026-03-09", {{"a/1", {"2026-03-09"}}})));
   EXPECT_THAT(recorder_.messages(),
               ElementsAre("ERROR: Unable to open '" + path_ + "'.",
                           "ERROR: Unable to write '" + path_ + "'."));
-  EXPECT_TRUE(testing::IsDirectory(File()));
+  EXPECT_TRUE(quillet::testing::IsDirectory(File()));
   EXPECT_FALSE(PathExists(TemporaryFile()));
 }
 
@@ -518,7 +518,7 @@ TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
       [&](void* file, const uint8_t* data, size_t size) {
         second_written =
             second.Write(Record("2026-03-10", {{"second/1", {"2026-03-10"}}}));
-        return WriteToFile(file, data, size);
+        return quillet::WriteToFile(file, data, size);
       });
   ASSERT_TRUE(first.Write(first_record));
   EXPECT_FALSE(second_written);
@@ -572,7 +572,7 @@ TEST_F(HeartbeatStorageTest, ATemporaryFileLeftBehindLeavesNoTail) {
 // ones natively only, as Wine makes none.
 TEST_F(HeartbeatStorageTest, LinksInTheFolderAreNeverWrittenThrough) {
   MakeHeartbeatFolder();
-  testing::ScopedTempDir elsewhere;
+  quillet::testing::ScopedTempDir elsewhere;
   const std::filesystem::path precious = elsewhere.path() / "precious";
   const std::filesystem::path absent = elsewhere.path() / "absent";
   ASSERT_TRUE(WriteFileBytes(precious, "precious bytes"));

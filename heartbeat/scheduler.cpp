@@ -22,7 +22,7 @@ constexpr uint64_t kPollWithoutSemaphoreMs = 50;
 
 }  // namespace
 
-Scheduler::Scheduler() : Scheduler(&TickCountMs) {}
+Scheduler::Scheduler() : Scheduler(&quillet::TickCountMs) {}
 
 Scheduler::Scheduler(TickSource tick_source)
     : tick_source_(tick_source), mutex_(Mutex::Recursive), wake_semaphore_(0) {}

@@ -90,12 +90,12 @@ TEST(Scheduler, RunsRequestsOfOneDueTimeInSchedulingOrderOneAtATime) {
 TEST(Scheduler, RunsADelayedRequestAfterALaterUndelayedOne) {
   Scheduler scheduler;
   RunLog log;
-  const uint64_t scheduled_ms = TickCountMs();
+  const uint64_t scheduled_ms = quillet::TickCountMs();
   std::atomic<uint64_t> delayed_ran_ms{0};
   auto delayed = log.Entry("delayed");
   scheduler.Schedule(
       [&, delayed] {
-        delayed_ran_ms = TickCountMs();
+        delayed_ran_ms = quillet::TickCountMs();
         delayed();
       },
       100);
@@ -176,7 +176,7 @@ class WatchedClock {
   static constexpr uint64_t kSpinReads = 1000;
   static uint64_t Ticks() {
     if (reads_.fetch_add(1) + 1 == kSpinReads) spinning_.load()->Post();
-    return TickCountMs();
+    return quillet::TickCountMs();
   }
   static void Watch(Semaphore* spinning) {
     spinning_ = spinning;

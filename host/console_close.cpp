@@ -4,6 +4,8 @@
 
 #include "base/win/unique_resource.h"
 
+namespace quillet {
+namespace host {
 namespace {
 
 // Longer than the system waits for a closing console (about 5 seconds).
@@ -39,9 +41,12 @@ BOOL WINAPI HandleConsoleEvent(DWORD event) {
     // its course on the main thread meanwhile, and the process's normal exit
     // ends this thread. The thread is opened here rather than kept open, so
     // that nothing is closed under a wait.
-    const quillet::win::UniqueHandle main_thread(
+    const win::UniqueHandle main_thread(
         OpenThread(SYNCHRONIZE, FALSE, g_main_thread_id));
     if (main_thread) WaitForSingleObject(main_thread.get(), kCloseWaitMs);
   }
   return TRUE;
 }
+
+}  // namespace host
+}  // namespace quillet

@@ -16,6 +16,9 @@
 
 #include <windows.h>
 
+namespace quillet {
+namespace host {
+
 // Closes `window` on Ctrl+C, Ctrl+Break and the console's close from now
 // on; the calling thread is taken as the main thread.
 void InstallConsoleCloseHandler(HWND window);
@@ -29,5 +32,8 @@ void RemoveConsoleCloseHandler();
 // window is installed or it cannot be posted to. For the console's close it
 // returns once the main thread has ended, or after 30 seconds.
 BOOL WINAPI HandleConsoleEvent(DWORD event);
+
+}  // namespace host
+}  // namespace quillet
 
 #endif  // QUILLET_HOST_CONSOLE_CLOSE_H_

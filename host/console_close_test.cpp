@@ -13,6 +13,8 @@
 #include "base/win/unique_resource.h"
 #include "host/win32_window.h"
 
+namespace quillet {
+namespace host {
 namespace {
 
 constexpr DWORD kWaitMs = 10000;
@@ -102,3 +104,5 @@ TEST(ConsoleClose, OtherEventsAndEventsWithoutAWindowAreTheSystems) {
 }
 
 }  // namespace
+}  // namespace host
+}  // namespace quillet

@@ -13,10 +13,10 @@
 
 namespace {
 
-using flutter_windows::testing::PumpUntil;
-using flutter_windows::testing::Send;
+using quillet::testing::PumpUntil;
+using quillet::testing::Send;
 
-class FlutterWindowTest : public flutter_windows::testing::TestAppFixture {
+class FlutterWindowTest : public quillet::testing::TestAppFixture {
  protected:
   flutter::EngineProject Project() const {
     return flutter::EngineProject(TestDataPath(L"").substr(

@@ -37,13 +37,13 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
       window.SetQuitOnClose(true);
       // Ctrl+C, Ctrl+Break and closing the console close the window as a
       // user would, instead of ending the process under the engine.
-      InstallConsoleCloseHandler(window.GetHandle());
+      quillet::host::InstallConsoleCloseHandler(window.GetHandle());
       MSG message;
       while (GetMessageW(&message, nullptr, 0, 0)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
-      RemoveConsoleCloseHandler();
+      quillet::host::RemoveConsoleCloseHandler();
       CoUninitialize();
       exit_code = 0;
     }

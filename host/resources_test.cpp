@@ -24,7 +24,7 @@ using UniqueIcon = quillet::win::UniqueResource<IconTraits>;
 // The bundle's executable, found from this test's own folder
 // (<build>/host/host_test.exe → <build>/bundle/Quillet.exe).
 std::wstring QuilletPath() {
-  return (firebase::testing::ExecutableDirectory().parent_path() / "bundle" /
+  return (quillet::testing::ExecutableDirectory().parent_path() / "bundle" /
           "Quillet.exe")
       .wstring();
 }

@@ -12,6 +12,8 @@
 #include "base/win/utf16.h"
 #include "embedding/flutter_windows.h"
 
+namespace quillet {
+namespace host {
 namespace {
 
 // Points descriptor `target` at what standard output writes to. A failed
@@ -23,10 +25,6 @@ void FollowStandardOutput(const ConsoleCalls& calls, int target) {
 }
 
 }  // namespace
-
-void OpenConsole() {
-  OpenConsoleWith(ConsoleCalls{AllocConsole, freopen_s, _fileno, _dup2});
-}
 
 void OpenConsoleWith(const ConsoleCalls& calls) {
   if (!calls.alloc_console()) return;
@@ -40,6 +38,14 @@ void OpenConsoleWith(const ConsoleCalls& calls) {
   }
   std::ios::sync_with_stdio(true);
   FlutterDesktopResyncOutputStreams();
+}
+
+}  // namespace host
+}  // namespace quillet
+
+void OpenConsole() {
+  quillet::host::OpenConsoleWith(
+      quillet::host::ConsoleCalls{AllocConsole, freopen_s, _fileno, _dup2});
 }
 
 std::vector<std::string> ReadCommandLineArguments() {

@@ -15,6 +15,9 @@
 // instead, when standard output still has one.
 void OpenConsole();
 
+namespace quillet {
+namespace host {
+
 // The calls OpenConsole makes: AllocConsole, freopen_s, _fileno and _dup2.
 // Tests replace them to walk the failure paths, which a real console does
 // not take.
@@ -28,6 +31,9 @@ struct ConsoleCalls {
 
 // OpenConsole through `calls`.
 void OpenConsoleWith(const ConsoleCalls& calls);
+
+}  // namespace host
+}  // namespace quillet
 
 // The command-line arguments after the program name, as UTF-8, in order. An
 // argument that cannot be converted keeps its place as an empty string; an

@@ -14,6 +14,8 @@
 
 #include "base/testing/child_scenario.h"
 
+namespace quillet {
+namespace host {
 namespace {
 
 // Whether descriptor `descriptor` writes to a console. Only a console
@@ -30,15 +32,15 @@ bool WritesToAConsole(int descriptor) {
 // one), opens its own and ends with 1 when standard output, 2 when standard
 // error (3 when both) do not write to it.
 const bool kOpenConsoleScenario =
-    firebase::testing::RegisterChildScenario("open-console", [] {
+    quillet::testing::RegisterChildScenario("open-console", [] {
       FreeConsole();
       OpenConsole();
       std::exit((WritesToAConsole(1) ? 0 : 1) | (WritesToAConsole(2) ? 0 : 2));
     });
 
 TEST(OpenConsole, PointsStandardOutputAndErrorAtTheNewConsole) {
-  const firebase::testing::ChildOutput child =
-      firebase::testing::RunChildScenario("open-console");
+  const quillet::testing::ChildOutput child =
+      quillet::testing::RunChildScenario("open-console");
   ASSERT_TRUE(child.started);
   EXPECT_EQ(child.exit_code, 0u)
       << "1: standard output, 2: standard error, 3: both not on the console";
@@ -136,3 +138,5 @@ TEST(OpenConsole, ReopensBothStreamsAndFallsBackOnlyToADescriptor) {
 }
 
 }  // namespace
+}  // namespace host
+}  // namespace quillet

@@ -7,7 +7,8 @@
 #include "embedding/wrapper/basic_message_channel.h"
 #include "embedding/wrapper/standard_message_codec.h"
 
-namespace quillet_plugins {
+namespace quillet {
+namespace plugins {
 namespace {
 
 class NamedPlugin : public flutter::Plugin {
@@ -43,4 +44,5 @@ void RegisterNamedPlugin(FlutterDesktopPluginRegistrarRef registrar,
       registrar_windows->messenger(), registrar_name));
 }
 
-}  // namespace quillet_plugins
+}  // namespace plugins
+}  // namespace quillet

@@ -7,13 +7,15 @@
 
 #include "embedding/flutter_plugin_registrar.h"
 
-namespace quillet_plugins {
+namespace quillet {
+namespace plugins {
 
 // Creates the plugin for `registrar`, which the engine made for
 // `registrar_name`, and hands it to the registrar. Main thread only.
 void RegisterNamedPlugin(FlutterDesktopPluginRegistrarRef registrar,
                          const char* registrar_name);
 
-}  // namespace quillet_plugins
+}  // namespace plugins
+}  // namespace quillet
 
 #endif  // QUILLET_PLUGINS_NAMED_PLUGIN_H_

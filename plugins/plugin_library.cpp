@@ -6,6 +6,6 @@
 
 extern "C" __declspec(dllexport) void QUILLET_PLUGIN_REGISTER_FUNCTION(
     FlutterDesktopPluginRegistrarRef registrar) {
-  quillet_plugins::RegisterNamedPlugin(registrar,
-                                       QUILLET_PLUGIN_REGISTRAR_NAME);
+  quillet::plugins::RegisterNamedPlugin(registrar,
+                                        QUILLET_PLUGIN_REGISTRAR_NAME);
 }

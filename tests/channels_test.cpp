@@ -11,16 +11,17 @@
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/testing/sample_options.h"
-#include "tests/channel_values.h"
-#include "tests/script_run.h"
+#include "tests/testing/channel_values.h"
+#include "tests/testing/script_run.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
 using firebase_core_windows::CoreFirebaseOptions;
-using firebase_core_windows::testing::SentOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
+using quillet::testing::SentOptions;
 
 constexpr char kAppName[] = "e2e-channels";
 constexpr char kRejectedAppName[] = "e2e-channels-rejected";
@@ -182,7 +183,7 @@ std::vector<Step> Steps() {
 class FirebaseCoreChannelsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new firebase::testing::ScopedTempDir();
+    folder_ = new quillet::testing::ScopedTempDir();
     ChannelScript script;
     for (const Step& step : Steps()) script.Send(step.channel, step.message);
     run_ = new ScriptRun(RunScript(script, folder_->path()));
@@ -195,11 +196,11 @@ class FirebaseCoreChannelsTest : public ::testing::Test {
     folder_ = nullptr;
   }
 
-  static firebase::testing::ScopedTempDir* folder_;
+  static quillet::testing::ScopedTempDir* folder_;
   static ScriptRun* run_;
 };
 
-firebase::testing::ScopedTempDir* FirebaseCoreChannelsTest::folder_ = nullptr;
+quillet::testing::ScopedTempDir* FirebaseCoreChannelsTest::folder_ = nullptr;
 ScriptRun* FirebaseCoreChannelsTest::run_ = nullptr;
 
 TEST_F(FirebaseCoreChannelsTest, EndsWithExitCodeZeroAfterClosingItsWindow) {
@@ -221,13 +222,13 @@ TEST_F(FirebaseCoreChannelsTest, AnswersEveryMessage) {
     switch (step.expect) {
       case Expect::kReply:
         EXPECT_EQ(DecodePlain(reply.bytes), Plain(step.expected))
-            << flutter::testing::ToHex(reply.bytes);
+            << quillet::testing::ToHex(reply.bytes);
         break;
       case Expect::kPluginError: {
         const EncodableValue decoded = DecodePlain(reply.bytes);
         const auto* error = std::get_if<EncodableList>(&decoded);
-        ASSERT_NE(error, nullptr) << flutter::testing::DebugString(decoded);
-        ASSERT_EQ(error->size(), 3u) << flutter::testing::DebugString(decoded);
+        ASSERT_NE(error, nullptr) << quillet::testing::DebugString(decoded);
+        ASSERT_EQ(error->size(), 3u) << quillet::testing::DebugString(decoded);
         EXPECT_EQ((*error)[0], step.expected);
         const auto* message = std::get_if<std::string>(&(*error)[1]);
         ASSERT_NE(message, nullptr);
@@ -237,7 +238,7 @@ TEST_F(FirebaseCoreChannelsTest, AnswersEveryMessage) {
       }
       case Expect::kNoReply:
         EXPECT_TRUE(reply.bytes.empty())
-            << flutter::testing::ToHex(reply.bytes);
+            << quillet::testing::ToHex(reply.bytes);
         break;
     }
   }
@@ -270,4 +271,5 @@ TEST_F(FirebaseCoreChannelsTest, LogLinesReachStandardOutput) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

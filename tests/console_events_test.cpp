@@ -8,21 +8,22 @@
 #include <string>
 
 #include "base/testing/files.h"
-#include "tests/quillet_process.h"
-#include "tests/script_run.h"
+#include "tests/testing/quillet_process.h"
+#include "tests/testing/script_run.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
-using firebase::testing::ScopedTempDir;
+using quillet::testing::ScopedTempDir;
 
 TEST(ConsoleEventsTest, CtrlCInItsConsoleClosesQuilletAsAUserWould) {
   ScopedTempDir folder;
   // The application waits until the engine stops it.
   ChannelScript keep_alive;
   keep_alive.Sleep(30000);
-  ASSERT_TRUE(firebase::testing::WriteFileBytes(folder.path() / "script.txt",
-                                                keep_alive.text()));
+  ASSERT_TRUE(quillet::testing::WriteFileBytes(folder.path() / "script.txt",
+                                               keep_alive.text()));
   ProcessOptions options;
   options.executable = ExecutableDirectory() / "quillet_console_parent.exe";
   options.arguments = {QuilletPath().wstring()};
@@ -44,4 +45,5 @@ TEST(ConsoleEventsTest, CtrlCInItsConsoleClosesQuilletAsAUserWould) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

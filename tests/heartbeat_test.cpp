@@ -15,20 +15,21 @@
 #include "firebase_core/core_firebase_options.h"
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/heartbeat_file_generated.h"
-#include "tests/channel_values.h"
-#include "tests/quillet_process.h"
-#include "tests/script_run.h"
-#include "tests/window_capture.h"
+#include "tests/testing/channel_values.h"
+#include "tests/testing/quillet_process.h"
+#include "tests/testing/script_run.h"
+#include "tests/testing/window_capture.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
-using firebase::testing::LocalAppDataPath;
-using firebase::testing::ReadFileBytes;
-using firebase::testing::ScopedTempDir;
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
+using quillet::testing::LocalAppDataPath;
+using quillet::testing::ReadFileBytes;
+using quillet::testing::ScopedTempDir;
 
 constexpr char kAppName[] = "e2e-heartbeat";
 // A second app of the second run, whose heartbeat tells that the run's
@@ -125,7 +126,7 @@ ScriptRun RunInitializeApps(const std::vector<std::string>& app_names,
   const std::filesystem::path script_path = folder.path() / "script.txt";
   const std::filesystem::path replies_path = folder.path() / "replies.txt";
   ScriptRun run;
-  if (!firebase::testing::WriteFileBytes(script_path, script.text())) {
+  if (!quillet::testing::WriteFileBytes(script_path, script.text())) {
     run.process.start_error = "cannot write the script";
     return run;
   }
@@ -160,8 +161,8 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   ASSERT_FALSE(LocalAppDataPath().empty());
   const std::filesystem::path file = HeartbeatFile(kAppName);
   const std::filesystem::path probe_file = HeartbeatFile(kProbeAppName);
-  firebase::testing::RemovePath(file);  // absent in a fresh prefix
-  firebase::testing::RemovePath(probe_file);
+  quillet::testing::RemovePath(file);  // absent in a fresh prefix
+  quillet::testing::RemovePath(probe_file);
 
   const std::string day_before = TodayUtc();
   bool seen = false;
@@ -178,10 +179,10 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   const EncodableValue reply = DecodePlain(first.replies[0].bytes);
   const auto* reply_list = std::get_if<EncodableList>(&reply);
   ASSERT_TRUE(reply_list != nullptr && reply_list->size() == 1u)
-      << flutter::testing::DebugString(reply);
+      << quillet::testing::DebugString(reply);
 
-  ASSERT_TRUE(firebase::testing::PathExists(file))
-      << firebase::testing::PathToUtf8(file);
+  ASSERT_TRUE(quillet::testing::PathExists(file))
+      << quillet::testing::PathToUtf8(file);
   const std::string bytes = ReadFileBytes(file).value_or(std::string());
   flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(bytes.data()),
                                  bytes.size());
@@ -221,4 +222,5 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

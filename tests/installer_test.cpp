@@ -32,17 +32,18 @@
 #include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 #include "firebase_core/core_firebase_options.h"
-#include "tests/channel_values.h"
-#include "tests/script_run.h"
+#include "tests/testing/channel_values.h"
+#include "tests/testing/script_run.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
-using firebase::testing::LocalAppDataPath;
-using firebase::testing::PathExists;
-using firebase::testing::ReadFileBytes;
-using firebase::testing::ScopedTempDir;
-using firebase::testing::WriteFileBytes;
+using quillet::testing::LocalAppDataPath;
+using quillet::testing::PathExists;
+using quillet::testing::ReadFileBytes;
+using quillet::testing::ScopedTempDir;
+using quillet::testing::WriteFileBytes;
 
 constexpr wchar_t kProductName[] = L"Quillet";
 
@@ -94,10 +95,10 @@ long RunMsiexec(const std::vector<std::wstring>& arguments) {
   wchar_t system[MAX_PATH];
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return -1;
-  firebase::testing::ProcessOptions options;
+  quillet::testing::ProcessOptions options;
   options.executable = std::filesystem::path(system) / "msiexec.exe";
   options.arguments = arguments;
-  const firebase::testing::ProcessResult result = RunProcess(options);
+  const quillet::testing::ProcessResult result = RunProcess(options);
   if (!result.started || !result.exited) {
     ADD_FAILURE() << "msiexec did not run to its end: "
                   << (result.started ? "no exit within the time-out"
@@ -174,7 +175,7 @@ std::string FileVersion(const std::filesystem::path& path) {
                       reinterpret_cast<void**>(&value), &length)) {
     return std::string();
   }
-  return firebase::testing::PathToUtf8(std::filesystem::path(value));
+  return quillet::testing::PathToUtf8(std::filesystem::path(value));
 }
 
 bool RegistryKeyExists(const wchar_t* key) {
@@ -316,4 +317,5 @@ TEST_F(InstallerTest, InstallsRunsUpgradesAndUninstallsKeepingTheUsersData) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

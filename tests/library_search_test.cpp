@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "base/testing/files.h"
-#include "tests/channel_values.h"
-#include "tests/quillet_process.h"
-#include "tests/script_run.h"
+#include "tests/testing/channel_values.h"
+#include "tests/testing/quillet_process.h"
+#include "tests/testing/script_run.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
-using firebase::testing::ScopedTempDir;
+using quillet::testing::ScopedTempDir;
 
 constexpr wchar_t kThemeKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
@@ -69,7 +70,7 @@ std::vector<std::string> LoadedLibraries(
   for (const std::filesystem::path& folder : folders) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       if (entry.path().extension() == ".loaded") {
-        loaded.push_back(firebase::testing::PathToUtf8(entry.path()));
+        loaded.push_back(quillet::testing::PathToUtf8(entry.path()));
       }
     }
   }
@@ -90,8 +91,8 @@ class LibrarySearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CopyBundle(bundle_);
-    ASSERT_TRUE(firebase::testing::MakeFolder(work_));
-    ASSERT_TRUE(firebase::testing::MakeFolder(on_path_));
+    ASSERT_TRUE(quillet::testing::MakeFolder(work_));
+    ASSERT_TRUE(quillet::testing::MakeFolder(on_path_));
   }
 
   // Makes `app` (beside this test) the bundle's application.
@@ -107,8 +108,8 @@ class LibrarySearchTest : public ::testing::Test {
     ProcessOptions options = QuilletOptions(bundle_ / "Quillet.exe");
     options.working_directory = work_;
     if (script != nullptr) {
-      EXPECT_TRUE(firebase::testing::WriteFileBytes(work_ / "script.txt",
-                                                    script->text()));
+      EXPECT_TRUE(quillet::testing::WriteFileBytes(work_ / "script.txt",
+                                                   script->text()));
       options.environment =
           ScriptEnvironment(work_ / "script.txt", work_ / "replies.txt");
     }
@@ -144,7 +145,7 @@ TEST_F(LibrarySearchTest, ASystemLibraryNamePlantedNearTheProgramIsNotLoaded) {
   std::vector<ChannelReply> replies;
   std::string error;
   ASSERT_TRUE(
-      ParseReplies(firebase::testing::ReadFileBytes(work_ / "replies.txt")
+      ParseReplies(quillet::testing::ReadFileBytes(work_ / "replies.txt")
                        .value_or(std::string()),
                    &replies, &error))
       << error;
@@ -191,4 +192,5 @@ TEST_F(LibrarySearchTest,
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

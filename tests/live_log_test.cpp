@@ -17,18 +17,19 @@
 #include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 #include "firebase_core/core_firebase_options.h"
-#include "tests/channel_values.h"
-#include "tests/quillet_process.h"
-#include "tests/script_run.h"
-#include "tests/window_capture.h"
+#include "tests/testing/channel_values.h"
+#include "tests/testing/quillet_process.h"
+#include "tests/testing/script_run.h"
+#include "tests/testing/window_capture.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
-using firebase::testing::ScopedTempDir;
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
+using quillet::testing::ScopedTempDir;
 using quillet::win::UniqueHandle;
 
 constexpr DWORD kLineTimeoutMs = 20000;
@@ -75,7 +76,7 @@ class LiveQuillet {
   bool Start(const std::filesystem::path& folder, const ChannelScript& script,
              std::string* error) {
     const std::filesystem::path script_path = folder / "script.txt";
-    if (!firebase::testing::WriteFileBytes(script_path, script.text())) {
+    if (!quillet::testing::WriteFileBytes(script_path, script.text())) {
       *error = "cannot write the script";
       return false;
     }
@@ -182,4 +183,5 @@ TEST(LiveLogTest, ALogLineReachesThePipeWhileQuilletStillRuns) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

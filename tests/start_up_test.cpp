@@ -11,16 +11,17 @@
 #include "base/testing/files.h"
 #include "embedding/wrapper/testing/codec_test_util.h"
 #include "firebase_core/core_firebase_options.h"
-#include "tests/channel_values.h"
-#include "tests/script_run.h"
+#include "tests/testing/channel_values.h"
+#include "tests/testing/script_run.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
-using firebase::testing::ScopedTempDir;
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
+using quillet::testing::ScopedTempDir;
 
 struct ArgumentsCase {
   const char* name;
@@ -104,7 +105,7 @@ TEST(StartUpTest, RegistersTheNinePluginsInTableOrder) {
     SCOPED_TRACE(library_registrars[i]);
     EXPECT_EQ(DecodePlain(run.replies[1 + i].bytes),
               EncodableValue(library_registrars[i]))
-        << flutter::testing::ToHex(run.replies[1 + i].bytes);
+        << quillet::testing::ToHex(run.replies[1 + i].bytes);
   }
 }
 
@@ -126,7 +127,7 @@ TEST(StartUpTest, TheMainThreadIsASingleThreadedComApartment) {
 
 TEST(StartUpTest, ConfigurationFileCompletesOptionsSentWithoutThem) {
   ScopedTempDir folder;
-  std::filesystem::copy_file(firebase::testing::TestDataPath(
+  std::filesystem::copy_file(quillet::testing::TestDataPath(
                                  "google-services/classic-single-client.json"),
                              folder.path() / "google-services.json");
   ChannelScript script;
@@ -183,4 +184,5 @@ TEST(StartUpTest, BundleWithoutItsDataFolderExitsWithOne) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

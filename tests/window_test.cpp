@@ -13,16 +13,17 @@
 #include <string>
 
 #include "base/testing/files.h"
-#include "tests/png_file.h"
-#include "tests/quillet_process.h"
-#include "tests/script_run.h"
-#include "tests/window_capture.h"
+#include "tests/testing/png_file.h"
+#include "tests/testing/quillet_process.h"
+#include "tests/testing/script_run.h"
+#include "tests/testing/window_capture.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
-using firebase::testing::ReadFileBytes;
-using firebase::testing::ScopedTempDir;
+using quillet::testing::ReadFileBytes;
+using quillet::testing::ScopedTempDir;
 
 constexpr DWORD kWindowTimeoutMs = 30000;
 // Long enough for every check below; the application closes the window
@@ -108,7 +109,7 @@ bool StartKeptAlive(const std::filesystem::path& folder, ChildProcess* child,
   const std::filesystem::path script = folder / "script.txt";
   ChannelScript keep_alive;
   keep_alive.Sleep(kKeepAliveMs);
-  if (!firebase::testing::WriteFileBytes(script, keep_alive.text())) {
+  if (!quillet::testing::WriteFileBytes(script, keep_alive.text())) {
     *error = "cannot write the script";
     return false;
   }
@@ -238,7 +239,7 @@ TEST(MainWindowResizeTest, GrowingTheWindowPaintsTheViewOverTheNewArea) {
 TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
   ScopedTempDir folder;
   // The demo's default app takes its options from the configuration file.
-  std::filesystem::copy_file(firebase::testing::TestDataPath(
+  std::filesystem::copy_file(quillet::testing::TestDataPath(
                                  "google-services/classic-single-client.json"),
                              folder.path() / "google-services.json");
   ChildProcess quillet;
@@ -258,7 +259,7 @@ TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
 
   const std::filesystem::path artifact =
       ExecutableDirectory() / "artifacts" / "demo.png";
-  firebase::testing::RemovePath(artifact);  // absent on the first run
+  quillet::testing::RemovePath(artifact);  // absent on the first run
   ProcessOptions screenshot;
   screenshot.executable = ExecutableDirectory() / "quillet_screenshot.exe";
   screenshot.arguments = {L"--pid",       std::to_wstring(quillet.id()),
@@ -267,7 +268,7 @@ TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
   const ProcessResult tool = RunProcess(screenshot);
   ASSERT_TRUE(tool.started) << tool.start_error;
   EXPECT_EQ(tool.exit_code, 0u) << tool.standard_error;
-  EXPECT_NE(tool.standard_output.find(firebase::testing::PathToUtf8(artifact)),
+  EXPECT_NE(tool.standard_output.find(quillet::testing::PathToUtf8(artifact)),
             std::string::npos)
       << tool.standard_output;
 
@@ -304,4 +305,5 @@ TEST(DemoScreenshotTest, SavesAPngOfTheDemoWindowThatIsNotFlat) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

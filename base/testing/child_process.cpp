@@ -5,7 +5,7 @@
 
 #include "base/win/utf16.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -226,4 +226,4 @@ ProcessResult RunProcess(const ProcessOptions& options, DWORD timeout_ms) {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

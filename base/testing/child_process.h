@@ -18,7 +18,7 @@
 
 #include "base/win/unique_resource.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 // How long a test waits for a child to end before it ends it and fails.
@@ -102,6 +102,6 @@ ProcessResult RunProcess(const ProcessOptions& options,
                          DWORD timeout_ms = kProcessTimeoutMs);
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_TESTING_CHILD_PROCESS_H_

@@ -18,7 +18,7 @@
 #include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -139,4 +139,4 @@ TEST(ChildProcess, AMissingProgramIsAStartError) {
 
 }  // namespace
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

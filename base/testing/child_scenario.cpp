@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -42,4 +42,4 @@ bool RunChildMainIfAsked(int argc, char** argv) {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

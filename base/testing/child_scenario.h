@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 #if defined(_WIN32)
@@ -52,6 +52,6 @@ bool RunChildMainIfAsked(int argc, char** argv);
 ChildOutput RunChildScenario(const std::string& name);
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_TESTING_CHILD_SCENARIO_H_

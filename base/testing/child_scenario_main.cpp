@@ -5,7 +5,7 @@
 #include "base/testing/child_scenario.h"
 
 int main(int argc, char** argv) {
-  if (firebase::testing::RunChildMainIfAsked(argc, argv)) return 0;
+  if (quillet::testing::RunChildMainIfAsked(argc, argv)) return 0;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -110,4 +110,4 @@ ChildOutput RunChildScenario(const std::string& name) {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

@@ -11,7 +11,7 @@
 #include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -105,4 +105,4 @@ ChildOutput RunChildScenario(const std::string& name) {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

@@ -9,7 +9,7 @@
 #include "base/file_util.h"
 #include "base/platform_util.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(
@@ -28,18 +28,19 @@ std::filesystem::path TestDataPath(const std::string& relative_utf8) {
 }
 
 std::filesystem::path LocalAppDataPath() {
-  return PathFromUtf8(NativeToUtf8(LocalAppDataFolder()));
+  return PathFromUtf8(firebase::NativeToUtf8(quillet::LocalAppDataFolder()));
 }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   std::string bytes;
-  if (ReadWholeFile(
-          Utf8ToNative(PathToUtf8(path)), std::numeric_limits<size_t>::max(),
-          FileSharing::kReadWriteDelete, &bytes) != ReadFileStatus::kOk) {
+  if (quillet::ReadWholeFile(firebase::Utf8ToNative(PathToUtf8(path)),
+                             std::numeric_limits<size_t>::max(),
+                             quillet::FileSharing::kReadWriteDelete,
+                             &bytes) != quillet::ReadFileStatus::kOk) {
     return std::nullopt;
   }
   return bytes;
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

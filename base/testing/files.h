@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 // A new, empty folder "quillet-test-<process id>-<n>" under the system's
@@ -90,6 +90,6 @@ void RemovePath(const std::filesystem::path& path);
 std::vector<std::string> ListFolder(const std::filesystem::path& path);
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_TESTING_FILES_H_

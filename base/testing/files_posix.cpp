@@ -14,13 +14,13 @@
 #include "base/posix/unique_fd.h"
 #include "base/testing/files.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
 // Bad UTF-8 substituted with U+FFFD, as the Windows conversion does.
 std::string SubstitutedUtf8(const std::string& text) {
-  return NativeToUtf8(Utf8ToNative(text));
+  return firebase::NativeToUtf8(firebase::Utf8ToNative(text));
 }
 
 // Names of the entries of a folder, without "." and "..", as the system
@@ -121,4 +121,4 @@ std::vector<std::string> ListFolder(const std::filesystem::path& path) {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

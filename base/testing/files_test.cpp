@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -93,4 +93,4 @@ TEST(TestFiles, ATemporaryFolderIsNewAndGoesWithAllItHolds) {
 
 }  // namespace
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

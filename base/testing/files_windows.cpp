@@ -11,7 +11,7 @@
 #include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 using quillet::win::UniqueFileHandle;
@@ -121,4 +121,4 @@ std::vector<std::string> ListFolder(const std::filesystem::path& path) {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

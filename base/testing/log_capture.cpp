@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -67,4 +67,4 @@ void LogCapture::Stop() {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

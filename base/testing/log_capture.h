@@ -20,7 +20,7 @@
 #include "base/posix/unique_fd.h"
 #endif
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 class LogCapture {
@@ -50,6 +50,6 @@ class LogCapture {
 };
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_TESTING_LOG_CAPTURE_H_

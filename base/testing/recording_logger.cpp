@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
-void RecordingLogger::WriteMessage(LogLevel level, const char* format,
+void RecordingLogger::WriteMessage(firebase::LogLevel level, const char* format,
                                    va_list args) const {
   char text[2048];
   vsnprintf(text, sizeof(text), format, args);
@@ -24,4 +24,4 @@ void RecordingLogger::Clear() {
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

@@ -1,6 +1,6 @@
 #include "base/testing/text.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -49,4 +49,4 @@ std::optional<std::vector<uint8_t>> ParseHex(std::string_view hex,
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

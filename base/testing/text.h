@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 // The lines of `text`, split at "\n", each without its "\n" and without a
@@ -33,6 +33,6 @@ std::optional<std::vector<uint8_t>> ParseHex(
     std::string_view skipped = std::string_view());
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_TESTING_TEXT_H_

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 namespace {
 
@@ -61,4 +61,4 @@ TEST(ParseHex, ReadsDigitPairsAndRefusesEverythingElse) {
 
 }  // namespace
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

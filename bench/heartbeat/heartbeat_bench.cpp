@@ -27,8 +27,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using firebase::testing::PathFromUtf8;
-using firebase::testing::RemovePath;
+using quillet::testing::PathFromUtf8;
+using quillet::testing::RemovePath;
 
 constexpr int kRuns = 40;
 constexpr uint32_t kWaitMs = 30000;

@@ -33,7 +33,7 @@ extern "C" __declspec(dllexport) int QuilletAppMain(
     const QuilletEngineApi* engine, int argc, const char* const* argv) {
   (void)argc;
   (void)argv;
-  using namespace quillet_bench;
+  using namespace quillet::bench;
   std::vector<uint8_t> message(kMessageBytes);
   for (size_t i = 0; i < message.size(); ++i) {
     message[i] = static_cast<uint8_t>(i * 31 + 7);

@@ -30,7 +30,7 @@
 namespace {
 
 using quillet::win::UniqueHandle;
-using namespace quillet_bench;
+using namespace quillet::bench;
 
 constexpr double kTargetRatio = 1.5;
 constexpr UINT kHopMessage = WM_APP + 1;
@@ -162,10 +162,10 @@ double MeasureScriptedCost() {
   std::string script;
   for (int i = 0; i < kRounds; ++i) script += line;
 
-  const firebase::testing::ScopedTempDir folder;
+  const quillet::testing::ScopedTempDir folder;
   const std::filesystem::path script_path = folder.path() / "script.txt";
   const std::filesystem::path replies_path = folder.path() / "replies.txt";
-  if (!firebase::testing::WriteFileBytes(script_path, script)) return 0;
+  if (!quillet::testing::WriteFileBytes(script_path, script)) return 0;
 
   QuilletEngineApi engine{};
   engine.struct_size = sizeof(engine);
@@ -174,13 +174,13 @@ double MeasureScriptedCost() {
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
   const std::string text =
-      firebase::testing::ReadFileBytes(script_path).value_or(std::string());
-  std::vector<dart_app::ScriptStep> steps;
+      quillet::testing::ReadFileBytes(script_path).value_or(std::string());
+  std::vector<quillet::dart_app::ScriptStep> steps;
   std::string error;
-  bool ok = dart_app::ParseChannelScript(text, &steps, &error);
+  bool ok = quillet::dart_app::ParseChannelScript(text, &steps, &error);
   FILE* replies = _wfopen(replies_path.c_str(), L"wb");
   ok = ok && replies != nullptr &&
-       dart_app::RunChannelScript(&engine, steps, replies);
+       quillet::dart_app::RunChannelScript(&engine, steps, replies);
   if (replies != nullptr) std::fclose(replies);
   QueryPerformanceCounter(&end);
   if (!ok || steps.size() != static_cast<size_t>(kRounds)) return 0;

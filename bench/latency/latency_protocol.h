@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-namespace quillet_bench {
+namespace quillet {
+namespace bench {
 
 // The host answers every message here with the message's own bytes.
 constexpr char kEchoChannel[] = "quillet/bench/echo";
@@ -18,6 +19,7 @@ constexpr size_t kMessageBytes = 400;
 constexpr int kWarmUpRounds = 1000;
 constexpr int kRounds = 20000;
 
-}  // namespace quillet_bench
+}  // namespace bench
+}  // namespace quillet
 
 #endif  // QUILLET_BENCH_LATENCY_LATENCY_PROTOCOL_H_

@@ -130,8 +130,8 @@ std::wstring FolderOf(const std::wstring& path) {
 }
 
 bool FileExists(const std::wstring& path) {
-  return firebase::testing::PathExists(path) &&
-         !firebase::testing::IsDirectory(path);
+  return quillet::testing::PathExists(path) &&
+         !quillet::testing::IsDirectory(path);
 }
 
 // A visible top-level window of class `window_class` owned by `process_id`,
@@ -365,8 +365,7 @@ class IdleScript {
         "# Waits (for the engine to stop) without channel work.\n"
         "!sleep 600000\n";
     const std::filesystem::path path = folder_.path() / "idle_script.txt";
-    if (firebase::testing::WriteFileBytes(path, kScript))
-      path_ = path.wstring();
+    if (quillet::testing::WriteFileBytes(path, kScript)) path_ = path.wstring();
   }
   IdleScript(const IdleScript&) = delete;
   IdleScript& operator=(const IdleScript&) = delete;
@@ -375,7 +374,7 @@ class IdleScript {
   const std::wstring& path() const { return path_; }
 
  private:
-  firebase::testing::ScopedTempDir folder_;
+  quillet::testing::ScopedTempDir folder_;
   std::wstring path_;
 };
 
@@ -391,7 +390,7 @@ int main(int argc, char** argv) {
 
   // This benchmark lands in <build>/bench; the bundle is <build>/bundle.
   const std::wstring bench_folder =
-      firebase::testing::ExecutableDirectory().wstring();
+      quillet::testing::ExecutableDirectory().wstring();
   const std::wstring build_folder = FolderOf(bench_folder);
   IdleScript idle_script;
   if (idle_script.path().empty()) {

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <utility>
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 AppChannel::AppChannel(HWND window, UINT notify_message)
     : window_(window), notify_message_(notify_message) {}
@@ -121,4 +122,5 @@ bool AppChannel::stopped() const {
   return stopped_;
 }
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

@@ -31,7 +31,8 @@
 #include "embedding/app_interface.h"
 #include "embedding/flutter_messenger.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 // What a notification posted to the engine's window asks for (its wparam).
 enum class MailboxEvent : WPARAM {
@@ -119,6 +120,7 @@ class AppChannel {
   std::vector<HostReply> host_replies_;
 };
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_DLL_APP_CHANNEL_H_

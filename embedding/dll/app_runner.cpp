@@ -4,7 +4,8 @@
 #include <system_error>
 #include <utility>
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 // Everything the application may still touch while its thread runs: the
 // table of engine functions, the arguments and the channel.
@@ -127,4 +128,5 @@ bool AppRunner::Stop(DWORD timeout_ms) {
   return false;
 }
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

@@ -21,7 +21,8 @@
 #include "embedding/app_interface.h"
 #include "embedding/dll/app_channel.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 class AppRunner {
  public:
@@ -56,6 +57,7 @@ class AppRunner {
   bool started_ = false;
 };
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_DLL_APP_RUNNER_H_

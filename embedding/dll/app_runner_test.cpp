@@ -10,10 +10,11 @@
 
 #include "base/testing/files.h"
 #include "base/win/unique_resource.h"
-#include "embedding/dll/test_app.h"
+#include "embedding/dll/testing/test_app.h"
 #include "gtest/gtest.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 namespace {
 
 // Events of an application that ignores the engine's stop.
@@ -35,12 +36,12 @@ int RunStuck(const QuilletEngineApi*, int, const char* const*, void* context) {
 }
 
 TEST(AppRunner, KeepsTheModuleOfAnApplicationThatDoesNotStop) {
-  const std::filesystem::path path = firebase::testing::ExecutableDirectory() /
+  const std::filesystem::path path = quillet::testing::ExecutableDirectory() /
                                      "test_data" / "app_runner_test_app.so";
   // Replaced whole: no run of this test holds it any more.
-  firebase::testing::RemovePath(path);
+  quillet::testing::RemovePath(path);
   std::filesystem::copy_file(
-      firebase::testing::ExecutableDirectory() / "test_data" / "app.so", path);
+      quillet::testing::ExecutableDirectory() / "test_data" / "app.so", path);
   quillet::win::UniqueModule module(LoadLibraryW(path.c_str()));
   ASSERT_TRUE(module);
   auto set_body = reinterpret_cast<TestAppSetBodyFunction>(
@@ -68,4 +69,5 @@ TEST(AppRunner, KeepsTheModuleOfAnApplicationThatDoesNotStop) {
 }
 
 }  // namespace
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

@@ -11,7 +11,8 @@
 #include "embedding/app_interface.h"
 #include "embedding/dll/util.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 namespace {
 
@@ -328,4 +329,5 @@ void Engine::OnFrameDone() {
   callback(user_data);
 }
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

@@ -21,7 +21,8 @@
 #include "embedding/dll/view.h"
 #include "embedding/flutter_windows.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 class Engine;
 
@@ -118,6 +119,7 @@ struct ViewController {
   std::unique_ptr<Engine> engine;
 };
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_DLL_ENGINE_H_

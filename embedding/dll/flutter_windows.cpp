@@ -10,11 +10,11 @@
 #include "embedding/dll/messenger.h"
 #include "embedding/dll/util.h"
 
-using flutter_windows::Engine;
-using flutter_windows::Messenger;
-using flutter_windows::Registrar;
-using flutter_windows::View;
-using flutter_windows::ViewController;
+using quillet::embedder::Engine;
+using quillet::embedder::Messenger;
+using quillet::embedder::Registrar;
+using quillet::embedder::View;
+using quillet::embedder::ViewController;
 
 namespace {
 
@@ -240,11 +240,11 @@ void FlutterDesktopMessengerUnlock(FlutterDesktopMessengerRef messenger) {
 // ---- Process-wide helpers ----
 
 UINT FlutterDesktopGetDpiForMonitor(HMONITOR monitor) {
-  return flutter_windows::DpiForMonitor(monitor);
+  return quillet::embedder::DpiForMonitor(monitor);
 }
 
 UINT FlutterDesktopGetDpiForHWND(HWND hwnd) {
-  return flutter_windows::DpiForMonitor(
+  return quillet::embedder::DpiForMonitor(
       hwnd != nullptr ? MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)
                       : nullptr);
 }
@@ -262,8 +262,8 @@ void FlutterDesktopResyncOutputStreams() {
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason,
                                LPVOID reserved) {
   if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-    UnregisterClassW(flutter_windows::kViewClassName, instance);
-    UnregisterClassW(flutter_windows::kEngineWindowClassName, instance);
+    UnregisterClassW(quillet::embedder::kViewClassName, instance);
+    UnregisterClassW(quillet::embedder::kEngineWindowClassName, instance);
   }
   return TRUE;
 }

@@ -22,10 +22,10 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using flutter_windows::testing::HostWindow;
-using flutter_windows::testing::PumpUntil;
-using flutter_windows::testing::Send;
-using flutter_windows::testing::TestAppFixture;
+using quillet::testing::HostWindow;
+using quillet::testing::PumpUntil;
+using quillet::testing::Send;
+using quillet::testing::TestAppFixture;
 
 // Pumps until everything posted to this thread before now has been handled:
 // posts a marker behind it and waits for the marker.
@@ -434,7 +434,7 @@ void ReplyReversed(FlutterDesktopMessengerRef messenger,
 // within the pump's time limit.
 bool LoseNotification(WPARAM wparam) {
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < flutter_windows::testing::kPumpTimeoutMs) {
+  while (GetTickCount() - start < quillet::testing::kPumpTimeoutMs) {
     MSG message;
     while (PeekMessageW(&message, nullptr, WM_APP + 1, WM_APP + 1, PM_REMOVE)) {
       if (message.wParam == wparam) return true;

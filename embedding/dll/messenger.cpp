@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 Messenger::Messenger(std::shared_ptr<AppChannel> channel)
     : channel_(std::move(channel)) {}
@@ -65,4 +66,5 @@ void Messenger::Detach() {
   handlers_.clear();
 }
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

@@ -21,7 +21,8 @@
 #include "embedding/dll/app_channel.h"
 #include "embedding/flutter_messenger.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 class Messenger {
  public:
@@ -71,6 +72,7 @@ class Messenger {
   std::map<std::string, Handler> handlers_;
 };
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_DLL_MESSENGER_H_

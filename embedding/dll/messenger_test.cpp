@@ -9,7 +9,8 @@
 #include "embedding/dll/app_channel.h"
 #include "gtest/gtest.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 namespace {
 
 TEST(Messenger, TheLastReleaseFreesIt) {
@@ -26,4 +27,5 @@ TEST(Messenger, TheLastReleaseFreesIt) {
 }
 
 }  // namespace
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

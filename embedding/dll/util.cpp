@@ -3,7 +3,8 @@
 #include "base/win/module_path.h"
 #include "base/win/unique_resource.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 namespace {
 
@@ -101,4 +102,5 @@ void SetGetDpiForMonitorForTesting(GetDpiForMonitorFunction function) {
   g_get_dpi_for_monitor_for_testing = function;
 }
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 // Window classes of the embedding, registered with EmbeddingModule().
 inline constexpr wchar_t kViewClassName[] = L"QuilletFlutterView";
@@ -42,6 +43,7 @@ using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 // so tests replace it to observe the request; null restores shcore's.
 void SetGetDpiForMonitorForTesting(GetDpiForMonitorFunction function);
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_DLL_UTIL_H_

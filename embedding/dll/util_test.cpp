@@ -10,7 +10,8 @@
 
 #include "gtest/gtest.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 namespace {
 
 TEST(ResolveAgainstFolder, JoinsRelativePathsAndRefusesAnUnknownFolder) {
@@ -66,4 +67,5 @@ TEST(DpiForMonitor, AsksForTheEffectiveDpi) {
 }
 
 }  // namespace
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

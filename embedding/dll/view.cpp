@@ -5,7 +5,8 @@
 #include "base/win/utf16.h"
 #include "embedding/dll/util.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 namespace {
 
@@ -229,4 +230,5 @@ LRESULT View::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet

@@ -20,7 +20,8 @@
 
 #include "base/win/unique_resource.h"
 
-namespace flutter_windows {
+namespace quillet {
+namespace embedder {
 
 class View {
  public:
@@ -64,6 +65,7 @@ class View {
   bool frame_stale_ = true;
 };
 
-}  // namespace flutter_windows
+}  // namespace embedder
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_DLL_VIEW_H_

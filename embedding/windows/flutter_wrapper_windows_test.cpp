@@ -21,9 +21,9 @@ namespace flutter {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using flutter_windows::testing::PumpUntil;
-using flutter_windows::testing::Send;
-using flutter_windows::testing::TestAppFixture;
+using quillet::testing::PumpUntil;
+using quillet::testing::Send;
+using quillet::testing::TestAppFixture;
 
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;

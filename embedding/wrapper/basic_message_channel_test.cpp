@@ -13,9 +13,9 @@
 namespace flutter {
 namespace {
 
-using ::flutter::testing::FromHex;
-using ::flutter::testing::TestBinaryMessenger;
-using ::flutter::testing::ToHex;
+using ::quillet::testing::FromHex;
+using ::quillet::testing::TestBinaryMessenger;
+using ::quillet::testing::ToHex;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 

@@ -81,7 +81,7 @@ TEST(EncodableValue, MapOrdersByAlternativeThenByValue) {
   map[EncodableValue()] = EncodableValue(4);
   std::vector<std::string> keys;
   for (const auto& [key, value] : map)
-    keys.push_back(testing::DebugString(key));
+    keys.push_back(quillet::testing::DebugString(key));
   EXPECT_EQ(keys, (std::vector<std::string>{"null", "7", "\"a\"", "\"b\""}));
 }
 
@@ -149,16 +149,17 @@ TEST(EncodableValue, OrderIsAStrictWeakOrder) {
   };
   for (size_t i = 0; i < values.size(); ++i) {
     const EncodableValue& a = values[i];
-    EXPECT_FALSE(a < a) << testing::DebugString(a);
+    EXPECT_FALSE(a < a) << quillet::testing::DebugString(a);
     for (const EncodableValue& b : values) {
       for (const EncodableValue& c : values) {
         if (a < b && b < c) {
-          EXPECT_TRUE(a < c)
-              << testing::DebugString(a) << " < " << testing::DebugString(c);
+          EXPECT_TRUE(a < c) << quillet::testing::DebugString(a) << " < "
+                             << quillet::testing::DebugString(c);
         }
         if (equivalent(a, b) && equivalent(b, c)) {
           EXPECT_TRUE(equivalent(a, c))
-              << testing::DebugString(a) << " ~ " << testing::DebugString(c);
+              << quillet::testing::DebugString(a) << " ~ "
+              << quillet::testing::DebugString(c);
         }
       }
     }

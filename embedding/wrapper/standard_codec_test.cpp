@@ -14,8 +14,8 @@
 namespace flutter {
 namespace {
 
-using ::flutter::testing::FromHex;
-using ::flutter::testing::ToHex;
+using ::quillet::testing::FromHex;
+using ::quillet::testing::ToHex;
 using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;

@@ -1,16 +1,19 @@
 #include "firebase_core/testing/sample_options.h"
 
-namespace firebase_core_windows {
+namespace quillet {
 namespace testing {
 
 const char kBareOptionsHex[] =
     "81 0c 0e 07 01 6b 07 01 69 07 01 73 07 01 70"
     " 00 00 00 00 00 00 00 00 00 00";
 
-CoreFirebaseOptions BareOptions() { return {"k", "i", "s", "p"}; }
+firebase_core_windows::CoreFirebaseOptions BareOptions() {
+  return {"k", "i", "s", "p"};
+}
 
-CoreFirebaseOptions FullOptions() {
-  CoreFirebaseOptions options("api", "app", "sender", "project");
+firebase_core_windows::CoreFirebaseOptions FullOptions() {
+  firebase_core_windows::CoreFirebaseOptions options("api", "app", "sender",
+                                                     "project");
   options.set_option_4("o4");
   options.set_database_url("https://db");
   options.set_storage_bucket("bucket");
@@ -24,9 +27,10 @@ CoreFirebaseOptions FullOptions() {
   return options;
 }
 
-CoreFirebaseOptions SentOptions() {
-  CoreFirebaseOptions options("AIzaE2eChannelsKey", "1:1000:windows:e2e",
-                              "1000", "e2e-channels-project");
+firebase_core_windows::CoreFirebaseOptions SentOptions() {
+  firebase_core_windows::CoreFirebaseOptions options(
+      "AIzaE2eChannelsKey", "1:1000:windows:e2e", "1000",
+      "e2e-channels-project");
   options.set_option_4("e2e-channels.firebaseapp.com");
   options.set_database_url("https://e2e-channels.firebaseio.com");
   options.set_storage_bucket("e2e-channels.appspot.com");
@@ -35,4 +39,4 @@ CoreFirebaseOptions SentOptions() {
 }
 
 }  // namespace testing
-}  // namespace firebase_core_windows
+}  // namespace quillet

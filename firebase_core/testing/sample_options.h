@@ -5,22 +5,22 @@
 
 #include "firebase_core/core_firebase_options.h"
 
-namespace firebase_core_windows {
+namespace quillet {
 namespace testing {
 
 // Options ("k", "i", "s", "p") with every optional field absent.
-CoreFirebaseOptions BareOptions();
+firebase_core_windows::CoreFirebaseOptions BareOptions();
 // BareOptions() as the codec writes it.
 extern const char kBareOptionsHex[];
 
 // Options with every field set, each to a short text of its own.
-CoreFirebaseOptions FullOptions();
+firebase_core_windows::CoreFirebaseOptions FullOptions();
 
 // Options with every value the host takes, and one (option 4) it only
 // carries: what the end-to-end channel test sends.
-CoreFirebaseOptions SentOptions();
+firebase_core_windows::CoreFirebaseOptions SentOptions();
 
 }  // namespace testing
-}  // namespace firebase_core_windows
+}  // namespace quillet
 
 #endif  // QUILLET_FIREBASE_CORE_TESTING_SAMPLE_OPTIONS_H_

@@ -5,7 +5,7 @@
 #include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 
-namespace flutter_windows {
+namespace quillet {
 namespace testing {
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
@@ -86,7 +86,7 @@ void TestAppFixture::SetUpTestSuite() {
 void TestAppFixture::TearDown() { set_body_(nullptr, nullptr); }
 
 std::wstring TestAppFixture::TestDataPath(const std::wstring& name) {
-  return (firebase::testing::ExecutableDirectory() / L"test_data" / name)
+  return (quillet::testing::ExecutableDirectory() / L"test_data" / name)
       .wstring();
 }
 
@@ -102,4 +102,4 @@ void TestAppFixture::SetBody(AppBody body) {
 }
 
 }  // namespace testing
-}  // namespace flutter_windows
+}  // namespace quillet

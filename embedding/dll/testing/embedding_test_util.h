@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "embedding/app_interface.h"
-#include "embedding/dll/test_app.h"
+#include "embedding/dll/testing/test_app.h"
 #include "gtest/gtest.h"
 
-namespace flutter_windows {
+namespace quillet {
 namespace testing {
 
 // PumpUntil's default limit in milliseconds: generous, so that a slow
@@ -104,6 +104,6 @@ class TestAppFixture : public ::testing::Test {
 };
 
 }  // namespace testing
-}  // namespace flutter_windows
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_DLL_TESTING_EMBEDDING_TEST_UTIL_H_

@@ -7,9 +7,14 @@
 
 #include "base/testing/text.h"
 
-namespace flutter {
+namespace quillet {
 namespace testing {
 namespace {
+
+using flutter::CustomEncodableValue;
+using flutter::EncodableList;
+using flutter::EncodableMap;
+using flutter::EncodableValue;
 
 template <typename T>
 void PrintTypedList(const char* name, const std::vector<T>& list,
@@ -70,8 +75,8 @@ void Print(const EncodableValue& value, std::ostream* out) {
 }  // namespace
 
 std::vector<uint8_t> FromHex(std::string_view hex) {
-  std::optional<std::vector<uint8_t>> bytes = firebase::testing::ParseHex(
-      hex, firebase::testing::HexDigits::kAnyCase, " \n");
+  std::optional<std::vector<uint8_t>> bytes =
+      ParseHex(hex, HexDigits::kAnyCase, " \n");
   // A fixture written wrong is the test's bug: fail loudly.
   if (!bytes)
     throw std::invalid_argument("not hex digit pairs: " + std::string(hex));
@@ -95,9 +100,12 @@ std::string DebugString(const EncodableValue& value) {
 }
 
 }  // namespace testing
+}  // namespace quillet
+
+namespace flutter {
 
 void PrintTo(const EncodableValue& value, std::ostream* out) {
-  *out << testing::DebugString(value);
+  *out << quillet::testing::DebugString(value);
 }
 
 }  // namespace flutter

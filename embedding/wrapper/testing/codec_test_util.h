@@ -14,8 +14,12 @@
 namespace flutter {
 
 // Lets GoogleTest print values in failure messages, e.g. ["a", null, 5].
+// In the value's own namespace, where GoogleTest looks for it.
 void PrintTo(const EncodableValue& value, std::ostream* out);
 
+}  // namespace flutter
+
+namespace quillet {
 namespace testing {
 
 // The bytes written in `hex` as pairs of hex digits of either case; spaces
@@ -24,9 +28,9 @@ std::vector<uint8_t> FromHex(std::string_view hex);
 // Lowercase hex digit pairs separated by spaces.
 std::string ToHex(const std::vector<uint8_t>& bytes);
 
-std::string DebugString(const EncodableValue& value);
+std::string DebugString(const flutter::EncodableValue& value);
 
 }  // namespace testing
-}  // namespace flutter
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_WRAPPER_TESTING_CODEC_TEST_UTIL_H_

@@ -3,18 +3,18 @@
 #include <memory>
 #include <utility>
 
-namespace flutter {
+namespace quillet {
 namespace testing {
 
 void TestBinaryMessenger::Send(const std::string& channel,
                                const uint8_t* message, size_t message_size,
-                               BinaryReply /*reply*/) const {
+                               flutter::BinaryReply /*reply*/) const {
   sent_.push_back(
       {channel, std::vector<uint8_t>(message, message + message_size)});
 }
 
-void TestBinaryMessenger::SetMessageHandler(const std::string& channel,
-                                            BinaryMessageHandler handler) {
+void TestBinaryMessenger::SetMessageHandler(
+    const std::string& channel, flutter::BinaryMessageHandler handler) {
   if (!handler) {
     handlers_.erase(channel);
     return;
@@ -40,15 +40,15 @@ std::vector<std::vector<uint8_t>> TestBinaryMessenger::Deliver(
 
 bool TestBinaryMessenger::Deliver(const std::string& channel,
                                   const std::vector<uint8_t>& message,
-                                  BinaryReply reply) {
+                                  flutter::BinaryReply reply) {
   auto it = handlers_.find(channel);
   if (it == handlers_.end()) return false;
   // A copy, so that a handler that replaces itself keeps running safely.
-  BinaryMessageHandler handler = it->second;
+  flutter::BinaryMessageHandler handler = it->second;
   handler(message.empty() ? nullptr : message.data(), message.size(),
           std::move(reply));
   return true;
 }
 
 }  // namespace testing
-}  // namespace flutter
+}  // namespace quillet

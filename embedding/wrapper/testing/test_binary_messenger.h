@@ -1,7 +1,7 @@
-// A BinaryMessenger for tests: it keeps the handlers that code under test
-// installs, lets a test deliver message bytes to a channel as the embedding
-// would, and collects the reply bytes. Messages sent through Send are only
-// recorded. Single-threaded, like the embedding's message delivery.
+// A flutter::BinaryMessenger for tests: it keeps the handlers that code under
+// test installs, lets a test deliver message bytes to a channel as the
+// embedding would, and collects the reply bytes. Messages sent through Send are
+// only recorded. Single-threaded, like the embedding's message delivery.
 #ifndef QUILLET_EMBEDDING_WRAPPER_TESTING_TEST_BINARY_MESSENGER_H_
 #define QUILLET_EMBEDDING_WRAPPER_TESTING_TEST_BINARY_MESSENGER_H_
 
@@ -12,10 +12,10 @@
 
 #include "embedding/wrapper/binary_messenger.h"
 
-namespace flutter {
+namespace quillet {
 namespace testing {
 
-class TestBinaryMessenger : public BinaryMessenger {
+class TestBinaryMessenger : public flutter::BinaryMessenger {
  public:
   struct SentMessage {
     std::string channel;
@@ -27,9 +27,10 @@ class TestBinaryMessenger : public BinaryMessenger {
   TestBinaryMessenger& operator=(const TestBinaryMessenger&) = delete;
 
   void Send(const std::string& channel, const uint8_t* message,
-            size_t message_size, BinaryReply reply = nullptr) const override;
+            size_t message_size,
+            flutter::BinaryReply reply = nullptr) const override;
   void SetMessageHandler(const std::string& channel,
-                         BinaryMessageHandler handler) override;
+                         flutter::BinaryMessageHandler handler) override;
 
   bool HasHandler(const std::string& channel) const;
   // Channel names in the order handlers were installed for them (one entry
@@ -48,15 +49,15 @@ class TestBinaryMessenger : public BinaryMessenger {
   // Calls the channel's handler with `message` and `reply`, for handlers
   // that keep the reply function. False when no handler is installed.
   bool Deliver(const std::string& channel, const std::vector<uint8_t>& message,
-               BinaryReply reply);
+               flutter::BinaryReply reply);
 
  private:
-  std::map<std::string, BinaryMessageHandler> handlers_;
+  std::map<std::string, flutter::BinaryMessageHandler> handlers_;
   std::vector<std::string> installations_;
   mutable std::vector<SentMessage> sent_;
 };
 
 }  // namespace testing
-}  // namespace flutter
+}  // namespace quillet
 
 #endif  // QUILLET_EMBEDDING_WRAPPER_TESTING_TEST_BINARY_MESSENGER_H_

@@ -1,7 +1,7 @@
 // The test application's hook: the test program loads the application
 // module itself and sets the body that the entry function runs.
-#ifndef QUILLET_EMBEDDING_DLL_TEST_APP_H_
-#define QUILLET_EMBEDDING_DLL_TEST_APP_H_
+#ifndef QUILLET_EMBEDDING_DLL_TESTING_TEST_APP_H_
+#define QUILLET_EMBEDDING_DLL_TESTING_TEST_APP_H_
 
 #include "embedding/app_interface.h"
 
@@ -20,4 +20,4 @@ typedef void (*TestAppSetBodyFunction)(TestAppBody body, void* context);
 }  // extern "C"
 #endif
 
-#endif  // QUILLET_EMBEDDING_DLL_TEST_APP_H_
+#endif  // QUILLET_EMBEDDING_DLL_TESTING_TEST_APP_H_

@@ -19,7 +19,7 @@
 
 #include "base/testing/child_process.h"
 #include "base/win/unique_resource.h"
-#include "tests/window_capture.h"
+#include "tests/testing/window_capture.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   SetConsoleCtrlHandler(IgnoreConsoleEvent, TRUE);
 
-  std::wstring command_line = firebase::testing::QuoteArgument(argv[1]);
+  std::wstring command_line = quillet::testing::QuoteArgument(argv[1]);
   for (int i = 2; i < argc; ++i) {
-    command_line += L" " + firebase::testing::QuoteArgument(argv[i]);
+    command_line += L" " + quillet::testing::QuoteArgument(argv[i]);
   }
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -68,7 +68,7 @@ int wmain(int argc, wchar_t** argv) {
 
   // Its console handler is in place once the main window exists; it shows
   // after the first frame.
-  if (quillet_tests::WaitForMainWindow(process.dwProcessId, true, kWaitMs) ==
+  if (quillet::testing::WaitForMainWindow(process.dwProcessId, true, kWaitMs) ==
       nullptr) {
     TerminateProcess(program.get(), 1);
     return 102;

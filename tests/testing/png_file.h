@@ -10,8 +10,8 @@
 // blocks, interlacing, palettes and filters other than 0.
 //
 // Plain functions without shared state; any thread.
-#ifndef QUILLET_TESTS_PNG_FILE_H_
-#define QUILLET_TESTS_PNG_FILE_H_
+#ifndef QUILLET_TESTS_TESTING_PNG_FILE_H_
+#define QUILLET_TESTS_TESTING_PNG_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 
 // Pixels top row first, three bytes (red, green, blue) each.
 struct RgbImage {
@@ -53,6 +54,7 @@ bool DecodePng(const std::vector<uint8_t>& file, RgbImage* image,
 bool WritePngFile(const std::filesystem::path& path, const RgbImage& image,
                   std::string* error);
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet
 
-#endif  // QUILLET_TESTS_PNG_FILE_H_
+#endif  // QUILLET_TESTS_TESTING_PNG_FILE_H_

@@ -1,8 +1,9 @@
-// Values of the firebase_core channels for the end-to-end tests: channel
-// names, reply shapes, and a form of decoded replies that compares with ==
-// and prints readably (the two records become tagged lists).
-#ifndef QUILLET_TESTS_CHANNEL_VALUES_H_
-#define QUILLET_TESTS_CHANNEL_VALUES_H_
+// Values of the firebase_core channels for the end-to-end tests: reply
+// shapes, and a form of decoded replies that compares with == and prints
+// readably (the two records become tagged lists). The channels' names come
+// with firebase_core/testing/channels.h.
+#ifndef QUILLET_TESTS_TESTING_CHANNEL_VALUES_H_
+#define QUILLET_TESTS_TESTING_CHANNEL_VALUES_H_
 
 #include <cstdint>
 #include <string>
@@ -10,15 +11,10 @@
 
 #include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/core_firebase_options.h"
+#include "firebase_core/testing/channels.h"
 
-namespace quillet_tests {
-
-extern const char kInitializeAppChannel[];
-extern const char kInitializeCoreChannel[];
-extern const char kOptionsFromResourceChannel[];
-extern const char kSetDataCollectionChannel[];
-extern const char kSetResourceManagementChannel[];
-extern const char kDeleteChannel[];
+namespace quillet {
+namespace testing {
 
 // The message bytes of `value` in the channels' codec.
 std::vector<uint8_t> Encode(const flutter::EncodableValue& value);
@@ -49,6 +45,7 @@ std::vector<uint8_t> TextBytes(const std::string& text);
 // How often `needle` occurs in `text` (non-overlapping).
 size_t CountOccurrences(const std::string& text, const std::string& needle);
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet
 
-#endif  // QUILLET_TESTS_CHANNEL_VALUES_H_
+#endif  // QUILLET_TESTS_TESTING_CHANNEL_VALUES_H_

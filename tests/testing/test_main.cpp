@@ -3,10 +3,10 @@
 // physical pixels at every DPI the tests set.
 #include <gtest/gtest.h>
 
-#include "tests/window_capture.h"
+#include "tests/testing/window_capture.h"
 
 int main(int argc, char** argv) {
-  quillet_tests::MakeProcessDpiAware();
+  quillet::testing::MakeProcessDpiAware();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,11 +1,12 @@
-#include "tests/channel_values.h"
+#include "tests/testing/channel_values.h"
 
 #include <memory>
 
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
@@ -13,24 +14,6 @@ using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-
-#define QUILLET_PIGEON_CHANNEL(api, method) \
-  "dev.flutter.pigeon.firebase_core_platform_interface." api "." method
-
-const char kInitializeAppChannel[] =
-    QUILLET_PIGEON_CHANNEL("FirebaseCoreHostApi", "initializeApp");
-const char kInitializeCoreChannel[] =
-    QUILLET_PIGEON_CHANNEL("FirebaseCoreHostApi", "initializeCore");
-const char kOptionsFromResourceChannel[] =
-    QUILLET_PIGEON_CHANNEL("FirebaseCoreHostApi", "optionsFromResource");
-const char kSetDataCollectionChannel[] = QUILLET_PIGEON_CHANNEL(
-    "FirebaseAppHostApi", "setAutomaticDataCollectionEnabled");
-const char kSetResourceManagementChannel[] = QUILLET_PIGEON_CHANNEL(
-    "FirebaseAppHostApi", "setAutomaticResourceManagementEnabled");
-const char kDeleteChannel[] =
-    QUILLET_PIGEON_CHANNEL("FirebaseAppHostApi", "delete");
-
-#undef QUILLET_PIGEON_CHANNEL
 
 std::vector<uint8_t> Encode(const EncodableValue& value) {
   return *firebase_core_windows::GetCodec().EncodeMessage(value);
@@ -101,4 +84,5 @@ size_t CountOccurrences(const std::string& text, const std::string& needle) {
   return count;
 }
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

@@ -1,4 +1,4 @@
-#include "tests/png_file.h"
+#include "tests/testing/png_file.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,8 @@
 
 #include "base/testing/files.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
 // Deflate's length and distance codes (RFC 1951, 3.2.5): the smallest value
@@ -474,13 +475,14 @@ bool DecodePng(const std::vector<uint8_t>& file, RgbImage* image,
 bool WritePngFile(const std::filesystem::path& path, const RgbImage& image,
                   std::string* error) {
   const std::vector<uint8_t> bytes = EncodePng(image);
-  if (!firebase::testing::WriteFileBytes(
+  if (!quillet::testing::WriteFileBytes(
           path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                  bytes.size()))) {
-    *error = "cannot write " + firebase::testing::PathToUtf8(path);
+    *error = "cannot write " + quillet::testing::PathToUtf8(path);
     return false;
   }
   return true;
 }
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

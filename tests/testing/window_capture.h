@@ -5,16 +5,17 @@
 // The caller should be DPI-aware (MakeProcessDpiAware) so that window
 // rectangles and screen pixels are physical ones, whatever DPI the windows
 // of other processes run at. Any thread; nothing here keeps state.
-#ifndef QUILLET_TESTS_WINDOW_CAPTURE_H_
-#define QUILLET_TESTS_WINDOW_CAPTURE_H_
+#ifndef QUILLET_TESTS_TESTING_WINDOW_CAPTURE_H_
+#define QUILLET_TESTS_TESTING_WINDOW_CAPTURE_H_
 
 #include <windows.h>
 
 #include <string>
 
-#include "tests/png_file.h"
+#include "tests/testing/png_file.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 
 // The window class of Quillet's main window.
 constexpr wchar_t kMainWindowClass[] = L"FLUTTER_RUNNER_WIN32_WINDOW";
@@ -37,6 +38,7 @@ HWND WaitForMainWindow(DWORD process_id, bool visible_only, DWORD timeout_ms);
 // false with `error` set when they cannot be read.
 bool CaptureScreenRect(const RECT& rect, RgbImage* image, std::string* error);
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet
 
-#endif  // QUILLET_TESTS_WINDOW_CAPTURE_H_
+#endif  // QUILLET_TESTS_TESTING_WINDOW_CAPTURE_H_

@@ -1,8 +1,8 @@
-#include "heartbeat/heartbeat_test_util.h"
+#include "heartbeat/testing/temp_heartbeat_folder.h"
 
 #include "base/platform_util.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 TempHeartbeatFolder::TempHeartbeatFolder()
@@ -17,9 +17,9 @@ std::wstring WidePath(const std::string& path_utf8) {
 #if defined(_WIN32)
   return PathFromUtf8(path_utf8).native();
 #else
-  return Utf8ToNative(path_utf8);
+  return firebase::Utf8ToNative(path_utf8);
 #endif
 }
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet

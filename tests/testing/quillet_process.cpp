@@ -1,6 +1,7 @@
-#include "tests/quillet_process.h"
+#include "tests/testing/quillet_process.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 
 std::filesystem::path BundleDirectory() {
   return ExecutableDirectory().parent_path() / "bundle";
@@ -18,4 +19,5 @@ ProcessOptions QuilletOptions(const std::filesystem::path& executable) {
   return options;
 }
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

@@ -1,6 +1,6 @@
 // Test helpers of the heartbeat subsystem.
-#ifndef QUILLET_HEARTBEAT_HEARTBEAT_TEST_UTIL_H_
-#define QUILLET_HEARTBEAT_HEARTBEAT_TEST_UTIL_H_
+#ifndef QUILLET_HEARTBEAT_TESTING_TEMP_HEARTBEAT_FOLDER_H_
+#define QUILLET_HEARTBEAT_TESTING_TEMP_HEARTBEAT_FOLDER_H_
 
 #include <filesystem>
 #include <string>
@@ -8,7 +8,7 @@
 #include "base/testing/files.h"
 #include "base/testing/recording_logger.h"
 
-namespace firebase {
+namespace quillet {
 namespace testing {
 
 // A heartbeat folder of the test's own, for the storage's folder seam: a
@@ -37,6 +37,6 @@ class TempHeartbeatFolder {
 std::wstring WidePath(const std::string& path_utf8);
 
 }  // namespace testing
-}  // namespace firebase
+}  // namespace quillet
 
-#endif  // QUILLET_HEARTBEAT_HEARTBEAT_TEST_UTIL_H_
+#endif  // QUILLET_HEARTBEAT_TESTING_TEMP_HEARTBEAT_FOLDER_H_

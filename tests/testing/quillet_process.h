@@ -5,22 +5,23 @@
 //
 // The bundle is found from the test executable's own path: the test runs as
 // <build>/tests/<name>.exe, the bundle is <build>/bundle.
-#ifndef QUILLET_TESTS_QUILLET_PROCESS_H_
-#define QUILLET_TESTS_QUILLET_PROCESS_H_
+#ifndef QUILLET_TESTS_TESTING_QUILLET_PROCESS_H_
+#define QUILLET_TESTS_TESTING_QUILLET_PROCESS_H_
 
 #include <filesystem>
 
 #include "base/testing/child_process.h"
 #include "base/testing/files.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 
-using firebase::testing::ChildProcess;
-using firebase::testing::ExecutableDirectory;
-using firebase::testing::kProcessTimeoutMs;
-using firebase::testing::ProcessOptions;
-using firebase::testing::ProcessResult;
-using firebase::testing::RunProcess;
+using quillet::testing::ChildProcess;
+using quillet::testing::ExecutableDirectory;
+using quillet::testing::kProcessTimeoutMs;
+using quillet::testing::ProcessOptions;
+using quillet::testing::ProcessResult;
+using quillet::testing::RunProcess;
 
 // <build>/bundle, beside the test executable's folder.
 std::filesystem::path BundleDirectory();
@@ -33,6 +34,7 @@ std::filesystem::path QuilletPath();
 ProcessOptions QuilletOptions(
     const std::filesystem::path& executable = QuilletPath());
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet
 
-#endif  // QUILLET_TESTS_QUILLET_PROCESS_H_
+#endif  // QUILLET_TESTS_TESTING_QUILLET_PROCESS_H_

@@ -1,10 +1,11 @@
-#include "tests/window_capture.h"
+#include "tests/testing/window_capture.h"
 
 #include <cstring>
 
 #include "base/win/unique_resource.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
 using quillet::win::GetWindowDcOwned;
@@ -111,4 +112,5 @@ bool CaptureScreenRect(const RECT& rect, RgbImage* image, std::string* error) {
   return true;
 }
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

@@ -1,6 +1,6 @@
 // The application of the embedding's tests: runs whatever body the test
 // program set.
-#include "embedding/dll/test_app.h"
+#include "embedding/dll/testing/test_app.h"
 
 #include <atomic>
 

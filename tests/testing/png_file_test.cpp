@@ -1,13 +1,14 @@
 // The screenshot tool's PNG writer: checksums against published values, the
 // exact bytes of a tiny image, and round trips through the reader.
-#include "tests/png_file.h"
+#include "tests/testing/png_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 namespace {
 
 const uint8_t* Bytes(const char* text) {
@@ -98,4 +99,5 @@ TEST(PngFileTest, ReaderRejectsDamagedFiles) {
 }
 
 }  // namespace
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet

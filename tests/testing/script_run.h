@@ -7,8 +7,8 @@
 // upper case: the application accepts either) and "!sleep N"; replies are
 // "<channel> <hex>" lines in lower case, one per message, in order. After
 // its last step the application closes the main window itself.
-#ifndef QUILLET_TESTS_SCRIPT_RUN_H_
-#define QUILLET_TESTS_SCRIPT_RUN_H_
+#ifndef QUILLET_TESTS_TESTING_SCRIPT_RUN_H_
+#define QUILLET_TESTS_TESTING_SCRIPT_RUN_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "embedding/wrapper/encodable_value.h"
-#include "tests/quillet_process.h"
+#include "tests/testing/quillet_process.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 
 class ChannelScript {
  public:
@@ -67,6 +68,7 @@ std::vector<std::pair<std::wstring, std::wstring>> ScriptEnvironment(
     const std::filesystem::path& script_path,
     const std::filesystem::path& replies_path);
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet
 
-#endif  // QUILLET_TESTS_SCRIPT_RUN_H_
+#endif  // QUILLET_TESTS_TESTING_SCRIPT_RUN_H_

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "base/win/utf16.h"
-#include "tests/png_file.h"
-#include "tests/window_capture.h"
+#include "tests/testing/png_file.h"
+#include "tests/testing/window_capture.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ int wmain(int argc, wchar_t** argv) {
         stderr);
     return kExitUsage;
   }
-  quillet_tests::MakeProcessDpiAware();
+  quillet::testing::MakeProcessDpiAware();
 
-  HWND window = quillet_tests::WaitForMainWindow(arguments.process_id, true,
-                                                 arguments.timeout_ms);
+  HWND window = quillet::testing::WaitForMainWindow(arguments.process_id, true,
+                                                    arguments.timeout_ms);
   if (window == nullptr) {
     std::fputs("quillet_screenshot: no visible Quillet window appeared\n",
                stderr);
@@ -94,16 +94,16 @@ int wmain(int argc, wchar_t** argv) {
   Sleep(arguments.settle_ms);
 
   RECT rect = {};
-  quillet_tests::RgbImage image;
+  quillet::testing::RgbImage image;
   std::string error;
   if (!GetWindowRect(window, &rect)) {
     error = "the window went away";
-  } else if (quillet_tests::CaptureScreenRect(rect, &image, &error)) {
+  } else if (quillet::testing::CaptureScreenRect(rect, &image, &error)) {
     std::error_code ignored;  // a missing folder shows as a write failure
     const std::filesystem::path output =
         std::filesystem::absolute(arguments.output);
     std::filesystem::create_directories(output.parent_path(), ignored);
-    if (quillet_tests::WritePngFile(output, image, &error)) {
+    if (quillet::testing::WritePngFile(output, image, &error)) {
       std::printf("%s\n",
                   quillet::win::Utf16ToUtf8Lossy(output.native()).c_str());
       std::fflush(stdout);

@@ -1,4 +1,4 @@
-#include "tests/script_run.h"
+#include "tests/testing/script_run.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,9 +8,10 @@
 #include "base/testing/text.h"
 #include "firebase_core/pigeon_codec.h"
 
-namespace quillet_tests {
+namespace quillet {
+namespace testing {
 
-using firebase::testing::PathToUtf8;
+using quillet::testing::PathToUtf8;
 
 void ChannelScript::Send(const std::string& channel,
                          const std::vector<uint8_t>& bytes) {
@@ -40,7 +41,7 @@ void ChannelScript::Sleep(unsigned milliseconds) {
 bool ParseReplies(const std::string& text, std::vector<ChannelReply>* replies,
                   std::string* error) {
   replies->clear();
-  const std::vector<std::string> lines = firebase::testing::SplitLines(text);
+  const std::vector<std::string> lines = quillet::testing::SplitLines(text);
   // The application ends every line, the last one too, in "\n" alone.
   if (!text.empty() && text.back() != '\n') {
     *error = "line " + std::to_string(lines.size()) + " has no line end";
@@ -70,8 +71,8 @@ bool ParseReplies(const std::string& text, std::vector<ChannelReply>* replies,
       *error = line_name + ": odd hex digits";
       return false;
     }
-    std::optional<std::vector<uint8_t>> bytes = firebase::testing::ParseHex(
-        hex, firebase::testing::HexDigits::kLowercase);
+    std::optional<std::vector<uint8_t>> bytes = quillet::testing::ParseHex(
+        hex, quillet::testing::HexDigits::kLowercase);
     if (!bytes) {
       *error = line_name + ": not lowercase hex digits";
       return false;
@@ -96,7 +97,7 @@ ScriptRun RunScript(const ChannelScript& script,
   const std::filesystem::path script_path = working_directory / "script.txt";
   const std::filesystem::path replies_path = working_directory / "replies.txt";
   ScriptRun run;
-  if (!firebase::testing::WriteFileBytes(script_path, script.text())) {
+  if (!quillet::testing::WriteFileBytes(script_path, script.text())) {
     run.process.start_error = "cannot write " + PathToUtf8(script_path);
     return run;
   }
@@ -107,7 +108,7 @@ ScriptRun RunScript(const ChannelScript& script,
 
   run.process = RunProcess(options);
   const std::optional<std::string> replies =
-      firebase::testing::ReadFileBytes(replies_path);
+      quillet::testing::ReadFileBytes(replies_path);
   if (!replies) {
     run.replies_error = "no replies file";
     return run;
@@ -116,4 +117,5 @@ ScriptRun RunScript(const ChannelScript& script,
   return run;
 }
 
-}  // namespace quillet_tests
+}  // namespace testing
+}  // namespace quillet
