@@ -5,10 +5,10 @@
 # natively under AddressSanitizer with UndefinedBehaviorSanitizer, under
 # ThreadSanitizer and plainly (scripts/native_test.sh); and the fuzz targets
 # over their seed corpora for a bounded time, side by side
-# (scripts/fuzz.sh --ci); between them, the installer built and tested on
-# Wine (scripts/package_test.sh). The native runs build and test beside the
-# Wine tests, which leave a core mostly idle; the fuzz campaigns come last,
-# on both cores alone. Every phase runs even when one before it failed; the
+# (scripts/fuzz.sh --ci); and the installer built and tested on Wine
+# (scripts/package_test.sh). The native runs build and test beside the Wine
+# tests and then the installer's, which leave a core mostly idle; the fuzz
+# campaigns come last, on both cores alone. Every phase runs even when one before it failed; the
 # command fails if any did, and ends with each phase's time and outcome.
 #
 # Builds go through ccache (CMakePresets.json), whose cache lives outside
@@ -85,9 +85,9 @@ native_pid=$!
 set +m
 trap 'kill -TERM -- "-$native_pid" 2>/dev/null; exit 130' INT TERM
 phase "wine tests" wine_tests
-echo "== test: native runs (started beside the Wine tests; their output follows)"
+phase "package tests" bash "$root/scripts/package_test.sh"
+echo "== test: native runs (started beside the Wine and package tests; their output follows)"
 wait "$native_pid"
 cat "$native_log"
-phase "package tests" bash "$root/scripts/package_test.sh"
 phase "fuzz campaigns" bash "$root/scripts/fuzz.sh" --ci
 summary
