@@ -1,12 +1,12 @@
 # The flatbuffers library (JSON parser, builder, verifier), compiled for the
-# target from Debian's source package, which the set-up script unpacks into
-# the build tree. The schema compiler is Debian's flatc on the build machine.
+# target from Debian's source package, which the set-up script unpacks beside
+# the build folders. The schema compiler is Debian's flatc on the build machine.
 # Set-up unpacks it into QUILLET_DEPS_DIR from the environment, else
-# build/deps.
+# build-deps/ beside the build folders (see scripts/preset.sh).
 if(DEFINED ENV{QUILLET_DEPS_DIR})
   set(quillet_deps_dir "$ENV{QUILLET_DEPS_DIR}")
 else()
-  set(quillet_deps_dir "${CMAKE_SOURCE_DIR}/build/deps")
+  set(quillet_deps_dir "${CMAKE_SOURCE_DIR}/build-deps")
 endif()
 set(QUILLET_FLATBUFFERS_SOURCE "${quillet_deps_dir}/flatbuffers-src"
     CACHE PATH "Unpacked flatbuffers source")

@@ -9,7 +9,9 @@
 # are the presets' own unless moved: QUILLET_BUILD_DIR for windows (default
 # build/), QUILLET_NATIVE_BUILD_ROOT for the native-* folders (default
 # build/, each in <root>/<preset>). QUILLET_DEPS_DIR is where set-up unpacked
-# flatbuffers' source (default build/deps). QUILLET_VERSION builds the
+# flatbuffers' source (default build-deps/: at the depth of build/ and
+# build-next/, so that their compile lines, made relative by the compiler
+# cache, are the same). QUILLET_VERSION builds the
 # windows preset as another product version (scripts/package_test.sh).
 #
 # The preset is applied on every call, so an option changed in
@@ -21,7 +23,7 @@
 # Scripts source this file for quillet_build_dir and quillet_build.
 
 quillet_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-quillet_deps_dir="${QUILLET_DEPS_DIR:-$quillet_root/build/deps}"
+quillet_deps_dir="${QUILLET_DEPS_DIR:-$quillet_root/build-deps}"
 
 quillet_build_dir() {
   case "$1" in

@@ -6,12 +6,12 @@
 # build goes through it), clang-format 14 (the format check), Debian's
 # Windows Installer tools (wixl, msitools) for packaging, and unpacks
 # Debian's flatbuffers source into the build tree (QUILLET_DEPS_DIR, default
-# build/deps).
+# build-deps/).
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-deps_dir="${QUILLET_DEPS_DIR:-$root/build/deps}"
+deps_dir="${QUILLET_DEPS_DIR:-$root/build-deps}"
 
 packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
           flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev
