@@ -10,6 +10,20 @@ function(quillet_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# quillet_not_shipped(<target> ...)
+# Targets that never ship: tests, their libraries and helper programs,
+# GoogleTest, benchmarks and tools. The Windows build compiles them without
+# debug information, which only the symbol files of what ships need
+# (packaging moves it there) and which costs about a third of a test's
+# compile time. The native builds keep it for the sanitizers' reports.
+function(quillet_not_shipped)
+  if(WIN32)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -g0)
+    endforeach()
+  endif()
+endfunction()
+
 # quillet_add_test(<name> SOURCES ... [DEPS ...] [NO_GTEST_MAIN])
 # One GoogleTest executable per subsystem, run through Wine by ctest (or
 # natively in the native build).
@@ -21,6 +35,7 @@ function(quillet_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   endif()
+  quillet_not_shipped(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(NOT WIN32)
