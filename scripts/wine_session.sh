@@ -43,7 +43,9 @@ template_prefix() {
   mkdir -p "$root" 2>/dev/null || return 0
   (
     flock 9 || exit 1
-    if [ ! -d "$template" ]; then
+    # A prefix without its registry is not a prefix (a copy cut short by
+    # hand, say): it is made again.
+    if [ ! -f "$template/system.reg" ] || [ ! -f "$template/user.reg" ]; then
       rm -rf "$root"/wine-prefix-* "$root"/wine-prefix-making.*
       local making
       making=$(mktemp -d "$root/wine-prefix-making.XXXXXX") || exit 1
