@@ -31,21 +31,17 @@ using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
+using quillet::testing::kDeleteChannel;
+using quillet::testing::kInitializeAppChannel;
+using quillet::testing::kInitializeCoreChannel;
+using quillet::testing::kOptionsFromResourceChannel;
+using quillet::testing::kSetDataCollectionChannel;
+using quillet::testing::kSetResourceManagementChannel;
 using quillet::testing::LogCapture;
 using quillet::testing::ScopedTempDir;
 using quillet::testing::ScopedWorkingDirectory;
 using quillet::testing::TestBinaryMessenger;
 using quillet::testing::WriteFileBytes;
-
-const std::string kInitializeApp = quillet::testing::kInitializeAppChannel;
-const std::string kInitializeCore = quillet::testing::kInitializeCoreChannel;
-const std::string kOptionsFromResource =
-    quillet::testing::kOptionsFromResourceChannel;
-const std::string kDelete = quillet::testing::kDeleteChannel;
-const std::string kSetDataCollection =
-    quillet::testing::kSetDataCollectionChannel;
-const std::string kSetResourceManagement =
-    quillet::testing::kSetResourceManagementChannel;
 
 CoreFirebaseOptions Options(const std::string& api_key,
                             const std::string& app_id,
@@ -82,7 +78,7 @@ class PluginChannels {
   CoreInitializeResponse InitializeApp(const std::string& name,
                                        const CoreFirebaseOptions& options) {
     EncodableValue reply =
-        Call(kInitializeApp,
+        Call(kInitializeAppChannel,
              EncodableValue(EncodableList{EncodableValue(name),
                                           CustomEncodableValue(options)}));
     return ResponseOf(SuccessValue(reply));
@@ -90,7 +86,7 @@ class PluginChannels {
 
   // initializeCore; the responses of a success reply.
   std::vector<CoreInitializeResponse> InitializeCore() {
-    EncodableValue reply = Call(kInitializeCore, EncodableValue());
+    EncodableValue reply = Call(kInitializeCoreChannel, EncodableValue());
     std::vector<CoreInitializeResponse> responses;
     for (const EncodableValue& app :
          std::get<EncodableList>(SuccessValue(reply))) {
@@ -233,10 +229,11 @@ TEST_F(FirebaseCorePluginTest, TheSameNameTwiceKeepsTheFirstOptions) {
 }
 
 TEST_F(FirebaseCorePluginTest, RejectedOptionsAnswerAnError) {
-  EncodableValue reply = channels_.Call(
-      kInitializeApp, EncodableValue(EncodableList{
-                          EncodableValue("rejected"),
-                          CustomEncodableValue(Options("", "app", "", ""))}));
+  EncodableValue reply =
+      channels_.Call(kInitializeAppChannel,
+                     EncodableValue(EncodableList{
+                         EncodableValue("rejected"),
+                         CustomEncodableValue(Options("", "app", "", ""))}));
   const auto& list = std::get<EncodableList>(reply);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(std::get<std::string>(list[0]), kMissingOptionsErrorCode);
@@ -256,10 +253,11 @@ TEST_F(FirebaseCorePluginTest, RejectedOptionsNameTheFileUsedAndWhatItLacked) {
     "project_info": {"project_id": "file-project", "project_number": "42"},
     "client": [{"client_info": {"mobilesdk_app_id": "1:42:android:f",
                                 "android_client_info": {"package_name": "x.y"}}}]})");
-  EncodableValue reply = channels_.Call(
-      kInitializeApp, EncodableValue(EncodableList{
-                          EncodableValue("partly"),
-                          CustomEncodableValue(Options("", "", "", ""))}));
+  EncodableValue reply =
+      channels_.Call(kInitializeAppChannel,
+                     EncodableValue(EncodableList{
+                         EncodableValue("partly"),
+                         CustomEncodableValue(Options("", "", "", ""))}));
   const auto& list = std::get<EncodableList>(reply);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(std::get<std::string>(list[0]), kMissingOptionsErrorCode);
@@ -311,7 +309,7 @@ TEST_F(FirebaseCorePluginTest, InitializeAppAddsNoWorkToAppCreate) {
     firebase::App::Create(c.options, c.direct_app);
     const WorkCounts middle = GetWorkCounts();
     channels_.Call(
-        kInitializeApp,
+        kInitializeAppChannel,
         EncodableValue(EncodableList{
             EncodableValue(c.channel_app),
             CustomEncodableValue(CoreOptionsFromAppOptions(c.options))}));
@@ -368,7 +366,7 @@ TEST_F(FirebaseCorePluginTest, TextAnAppWouldKeepIsRefusedUnlessUtf8) {
     {
       LogCapture capture;
       reply = channels_.Call(
-          kInitializeApp,
+          kInitializeAppChannel,
           EncodableValue(EncodableList{EncodableValue(c.app_name),
                                        CustomEncodableValue(c.options)}));
       log = capture.Lines();
@@ -405,19 +403,19 @@ TEST_F(FirebaseCorePluginTest, TextThatGoesNowhereIsNotJudged) {
   const std::vector<CoreInitializeResponse> apps = channels_.InitializeCore();
   const EncodableValue success = EncodableList{EncodableValue()};
   const EncodableValue name = std::string("utf8-\xFF");
-  for (const std::string* channel :
-       {&kSetDataCollection, &kSetResourceManagement}) {
-    SCOPED_TRACE(*channel);
-    EXPECT_EQ(channels_.Call(*channel, EncodableList{name, true}), success);
+  for (const char* channel :
+       {kSetDataCollectionChannel, kSetResourceManagementChannel}) {
+    SCOPED_TRACE(channel);
+    EXPECT_EQ(channels_.Call(channel, EncodableList{name, true}), success);
   }
-  EXPECT_EQ(channels_.Call(kDelete, EncodableList{name}), success);
+  EXPECT_EQ(channels_.Call(kDeleteChannel, EncodableList{name}), success);
   EXPECT_EQ(channels_.InitializeCore().size(), apps.size());
 }
 
 TEST_F(FirebaseCorePluginTest, OptionsFromResource) {
   // Without a configuration file: an error naming the files.
   EncodableValue missing =
-      channels_.Call(kOptionsFromResource, EncodableValue());
+      channels_.Call(kOptionsFromResourceChannel, EncodableValue());
   const auto& error = std::get<EncodableList>(missing);
   ASSERT_EQ(error.size(), 3u);
   EXPECT_EQ(std::get<std::string>(error[0]), kNoOptionsResourceErrorCode);
@@ -433,7 +431,8 @@ TEST_F(FirebaseCorePluginTest, OptionsFromResource) {
                 "api_key": [{"current_key": "desk-key"}],
                 "services": {"analytics_service": {"analytics_property":
                                                    {"tracking_id": "UA-7"}}}}]})");
-  EncodableValue found = channels_.Call(kOptionsFromResource, EncodableValue());
+  EncodableValue found =
+      channels_.Call(kOptionsFromResourceChannel, EncodableValue());
   const auto& options = std::any_cast<CoreFirebaseOptions>(
       std::get<CustomEncodableValue>(PluginChannels::SuccessValue(found))
           .value());
@@ -451,10 +450,11 @@ TEST_F(FirebaseCorePluginTest, PerAppCallsSucceedAndChangeNothing) {
   const std::vector<EncodableValue> messages[] = {
       {EncodableValue("kept")}, {EncodableValue("no such app")}};
   for (const auto& message : messages) {
-    EXPECT_EQ(channels_.Call(kDelete, EncodableValue(EncodableList(message))),
-              EncodableValue(EncodableList{EncodableValue()}));
+    EXPECT_EQ(
+        channels_.Call(kDeleteChannel, EncodableValue(EncodableList(message))),
+        EncodableValue(EncodableList{EncodableValue()}));
   }
-  EXPECT_EQ(channels_.Call(kSetDataCollection,
+  EXPECT_EQ(channels_.Call(kSetDataCollectionChannel,
                            EncodableValue(EncodableList{
                                EncodableValue("kept"), EncodableValue(false)})),
             EncodableValue(EncodableList{EncodableValue()}));

@@ -26,20 +26,16 @@ using flutter::EncodableMap;
 using flutter::EncodableValue;
 using quillet::testing::BareOptions;
 using quillet::testing::FromHex;
+using quillet::testing::kDeleteChannel;
+using quillet::testing::kInitializeAppChannel;
+using quillet::testing::kInitializeCoreChannel;
+using quillet::testing::kOptionsFromResourceChannel;
+using quillet::testing::kSetDataCollectionChannel;
+using quillet::testing::kSetResourceManagementChannel;
 using quillet::testing::TestBinaryMessenger;
 using quillet::testing::ToHex;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
-
-const std::string kInitializeApp = quillet::testing::kInitializeAppChannel;
-const std::string kInitializeCore = quillet::testing::kInitializeCoreChannel;
-const std::string kOptionsFromResource =
-    quillet::testing::kOptionsFromResourceChannel;
-const std::string kSetDataCollection =
-    quillet::testing::kSetDataCollectionChannel;
-const std::string kSetResourceManagement =
-    quillet::testing::kSetResourceManagementChannel;
-const std::string kDelete = quillet::testing::kDeleteChannel;
 
 // How the fake implementation answers.
 enum class Answer {
@@ -178,14 +174,15 @@ EncodableValue HandlerError(const char* text) {
 
 TEST_F(HostApiTest, SetUpInstallsTheSixChannelsInOrder) {
   EXPECT_EQ(messenger_.installations(),
-            (std::vector<std::string>{kInitializeApp, kInitializeCore,
-                                      kOptionsFromResource, kSetDataCollection,
-                                      kSetResourceManagement, kDelete}));
+            (std::vector<std::string>{
+                kInitializeAppChannel, kInitializeCoreChannel,
+                kOptionsFromResourceChannel, kSetDataCollectionChannel,
+                kSetResourceManagementChannel, kDeleteChannel}));
 }
 
 TEST_F(HostApiTest, SuccessRepliesOfAllSixChannels) {
   EncodableValue reply =
-      Call(kInitializeApp,
+      Call(kInitializeAppChannel,
            EncodableList{"app", CustomEncodableValue(BareOptions())});
   const auto& response = flutter::AnyCast<CoreInitializeResponse>(
       flutter::Get<CustomEncodableValue>(
@@ -196,7 +193,7 @@ TEST_F(HostApiTest, SuccessRepliesOfAllSixChannels) {
   EXPECT_EQ(response.plugin_constants().size(), 1u);
 
   // initializeCore: a list whose only element is the implementation's list.
-  reply = Call(kInitializeCore, std::vector<uint8_t>{});
+  reply = Call(kInitializeCoreChannel, std::vector<uint8_t>{});
   const auto& apps = flutter::Get<EncodableList>(
       flutter::ElementAt(flutter::Get<EncodableList>(reply), 0));
   ASSERT_EQ(apps.size(), 1u);
@@ -207,19 +204,20 @@ TEST_F(HostApiTest, SuccessRepliesOfAllSixChannels) {
 
   // optionsFromResource, checked as bytes: (options record).
   std::vector<std::vector<uint8_t>> raw =
-      messenger_.Deliver(kOptionsFromResource, {});
+      messenger_.Deliver(kOptionsFromResourceChannel, {});
   ASSERT_EQ(raw.size(), 1u);
   EXPECT_EQ(ToHex(raw[0]),
             ToHex(FromHex("0c 01 81 0c 0e 07 01 6b 07 01 69 07 01 73 07 01 70"
                           " 00 00 00 00 00 00 00 00 00 00")));
 
   const EncodableValue success_without_value = EncodableList{EncodableValue()};
-  EXPECT_EQ(Call(kSetDataCollection, EncodableList{"app", true}),
+  EXPECT_EQ(Call(kSetDataCollectionChannel, EncodableList{"app", true}),
             success_without_value);
-  EXPECT_EQ(Call(kSetResourceManagement, EncodableList{"app", false}),
+  EXPECT_EQ(Call(kSetResourceManagementChannel, EncodableList{"app", false}),
             success_without_value);
-  EXPECT_EQ(ToHex(messenger_.Deliver(kDelete, FromHex("0c 01 07 01 61"))[0]),
-            "0c 01 00");
+  EXPECT_EQ(
+      ToHex(messenger_.Deliver(kDeleteChannel, FromHex("0c 01 07 01 61"))[0]),
+      "0c 01 00");
 
   EXPECT_EQ(
       api_.calls,
@@ -231,7 +229,7 @@ TEST_F(HostApiTest, SuccessRepliesOfAllSixChannels) {
 
 struct FailureCase {
   const char* name;
-  const std::string& channel;
+  const char* channel;
   std::vector<uint8_t> message;
   EncodableValue expected_reply;
 };
@@ -251,61 +249,65 @@ TEST_F(HostApiTest, ArgumentFailures) {
     deep.push_back(0x01);
   }
   const FailureCase cases[] = {
-      {"message not a list", kInitializeApp, Bytes("a"),
+      {"message not a list", kInitializeAppChannel, Bytes("a"),
        HandlerError("bad variant access")},
-      {"empty message", kInitializeApp, {}, HandlerError("bad variant access")},
-      {"no element 0", kInitializeApp, Bytes(EncodableList{}),
+      {"empty message",
+       kInitializeAppChannel,
+       {},
+       HandlerError("bad variant access")},
+      {"no element 0", kInitializeAppChannel, Bytes(EncodableList{}),
        HandlerError("invalid vector subscript")},
-      {"no element 1", kInitializeApp, Bytes(EncodableList{"a"}),
+      {"no element 1", kInitializeAppChannel, Bytes(EncodableList{"a"}),
        HandlerError("invalid vector subscript")},
-      {"null name wins over anything after it", kInitializeApp,
+      {"null name wins over anything after it", kInitializeAppChannel,
        Bytes(EncodableList{EncodableValue(), 5}),
        HandlerError("app_name_arg unexpectedly null.")},
-      {"name not a string", kInitializeApp,
+      {"name not a string", kInitializeAppChannel,
        Bytes(EncodableList{5, EncodableValue()}),
        HandlerError("bad variant access")},
-      {"null request", kInitializeApp,
+      {"null request", kInitializeAppChannel,
        Bytes(EncodableList{"a", EncodableValue()}),
        HandlerError("initialize_app_request_arg unexpectedly null.")},
-      {"request of the wrong kind", kInitializeApp,
+      {"request of the wrong kind", kInitializeAppChannel,
        Bytes(EncodableList{"a", 5}), HandlerError("bad variant access")},
-      {"request holds another record", kInitializeApp,
+      {"request holds another record", kInitializeAppChannel,
        Bytes(EncodableList{"a", response}), HandlerError("Bad any_cast")},
-      {"request record malformed", kInitializeApp,
+      {"request record malformed", kInitializeAppChannel,
        FromHex("0c 02 07 01 61 81 0c 01 07 00"), HandlerError("Bad any_cast")},
-      {"request record claims four billion fields", kInitializeApp,
+      {"request record claims four billion fields", kInitializeAppChannel,
        FromHex("0c 02 07 01 61 81 0c ff ff ff ff ff"),
        HandlerError("Bad any_cast")},
-      {"name claims four billion bytes", kInitializeApp,
+      {"name claims four billion bytes", kInitializeAppChannel,
        FromHex("0c 02 07 ff ff ff ff ff 61"),
        HandlerError("invalid vector subscript")},
-      {"message nested too deeply", kInitializeApp, deep,
+      {"message nested too deeply", kInitializeAppChannel, deep,
        HandlerError("bad variant access")},
-      {"setter: null name", kSetDataCollection,
+      {"setter: null name", kSetDataCollectionChannel,
        Bytes(EncodableList{EncodableValue(), true}),
        HandlerError("app_name_arg unexpectedly null.")},
-      {"setter: null flag", kSetDataCollection,
+      {"setter: null flag", kSetDataCollectionChannel,
        Bytes(EncodableList{"a", EncodableValue()}),
        HandlerError("enabled_arg unexpectedly null.")},
-      {"setter: flag not a bool", kSetDataCollection,
+      {"setter: flag not a bool", kSetDataCollectionChannel,
        Bytes(EncodableList{"a", "yes"}), HandlerError("bad variant access")},
-      {"setter: no flag", kSetDataCollection, Bytes(EncodableList{"a"}),
+      {"setter: no flag", kSetDataCollectionChannel, Bytes(EncodableList{"a"}),
        HandlerError("invalid vector subscript")},
-      {"other setter: null flag", kSetResourceManagement,
+      {"other setter: null flag", kSetResourceManagementChannel,
        Bytes(EncodableList{"a", EncodableValue()}),
        HandlerError("enabled_arg unexpectedly null.")},
-      {"other setter: not a list", kSetResourceManagement, Bytes(true),
+      {"other setter: not a list", kSetResourceManagementChannel, Bytes(true),
        HandlerError("bad variant access")},
-      {"delete: empty list", kDelete, Bytes(EncodableList{}),
+      {"delete: empty list", kDeleteChannel, Bytes(EncodableList{}),
        HandlerError("invalid vector subscript")},
-      {"delete: null name", kDelete, Bytes(EncodableList{EncodableValue()}),
+      {"delete: null name", kDeleteChannel,
+       Bytes(EncodableList{EncodableValue()}),
        HandlerError("app_name_arg unexpectedly null.")},
-      {"delete: name is a record", kDelete, Bytes(EncodableList{options}),
-       HandlerError("bad variant access")},
-      {"name not UTF-8 wins over a null request", kInitializeApp,
+      {"delete: name is a record", kDeleteChannel,
+       Bytes(EncodableList{options}), HandlerError("bad variant access")},
+      {"name not UTF-8 wins over a null request", kInitializeAppChannel,
        FromHex("0c 02 07 02 61 ff 00"),
        HandlerError("app_name_arg is not valid UTF-8.")},
-      {"name not UTF-8 after a NUL", kInitializeApp,
+      {"name not UTF-8 after a NUL", kInitializeAppChannel,
        Bytes(EncodableList{std::string("a\0\xE4\xB8", 4), options}),
        HandlerError("app_name_arg is not valid UTF-8.")},
   };
@@ -317,7 +319,7 @@ TEST_F(HostApiTest, ArgumentFailures) {
   GetCapturedStderr();
   EXPECT_TRUE(api_.calls.empty());
   // The channels serve the next message as usual.
-  EXPECT_EQ(Call(kDelete, EncodableList{"a"}),
+  EXPECT_EQ(Call(kDeleteChannel, EncodableList{"a"}),
             EncodableValue(EncodableList{EncodableValue()}));
 }
 
@@ -327,16 +329,17 @@ TEST_F(HostApiTest, WellFormedNonAsciiTextReachesTheImplementationUnchanged) {
   CoreFirebaseOptions options(name, "i", "s", "p");
   options.set_option_13("\xF4\x8F\xBF\xBF");  // U+10FFFF
   const EncodableValue reply =
-      Call(kInitializeApp, EncodableList{name, CustomEncodableValue(options)});
+      Call(kInitializeAppChannel,
+           EncodableList{name, CustomEncodableValue(options)});
   const auto& response = flutter::AnyCast<CoreInitializeResponse>(
       flutter::Get<CustomEncodableValue>(
           flutter::ElementAt(flutter::Get<EncodableList>(reply), 0)));
   EXPECT_EQ(response.name(), name);
   ASSERT_NE(response.options().option_13(), nullptr);
   EXPECT_EQ(*response.options().option_13(), "\xF4\x8F\xBF\xBF");
-  EXPECT_EQ(Call(kSetDataCollection, EncodableList{name, true}),
+  EXPECT_EQ(Call(kSetDataCollectionChannel, EncodableList{name, true}),
             EncodableValue(EncodableList{EncodableValue()}));
-  EXPECT_EQ(Call(kDelete, EncodableList{name}),
+  EXPECT_EQ(Call(kDeleteChannel, EncodableList{name}),
             EncodableValue(EncodableList{EncodableValue()}));
   EXPECT_EQ(api_.calls,
             (std::vector<std::string>{
@@ -354,15 +357,17 @@ TEST_F(HostApiTest, TextThatIsNotUtf8ElsewhereReachesTheImplementation) {
   options.set_option_13("\xED\xA0\x80");  // surrogate U+D800
   const std::string name("\xFF", 1);
   EXPECT_EQ(flutter::Get<EncodableList>(
-                Call(kInitializeApp,
+                Call(kInitializeAppChannel,
                      EncodableList{"a", CustomEncodableValue(options)}))
                 .size(),
             1u);
   const EncodableValue success = EncodableList{EncodableValue()};
-  EXPECT_EQ(Call(kSetDataCollection, EncodableList{name, EncodableValue(true)}),
+  EXPECT_EQ(Call(kSetDataCollectionChannel,
+                 EncodableList{name, EncodableValue(true)}),
             success);
-  EXPECT_EQ(Call(kSetResourceManagement, EncodableList{name, false}), success);
-  EXPECT_EQ(Call(kDelete, FromHex("0c 01 07 01 80")), success);
+  EXPECT_EQ(Call(kSetResourceManagementChannel, EncodableList{name, false}),
+            success);
+  EXPECT_EQ(Call(kDeleteChannel, FromHex("0c 01 07 01 80")), success);
   EXPECT_EQ(api_.calls,
             (std::vector<std::string>{
                 "InitializeApp a k\xC0\x80",
@@ -373,14 +378,14 @@ TEST_F(HostApiTest, TextThatIsNotUtf8ElsewhereReachesTheImplementation) {
 
 // Errors that come from the implementation, on every channel.
 TEST_F(HostApiTest, ImplementationFailures) {
-  const std::pair<const std::string*, EncodableValue> messages[] = {
-      {&kInitializeApp,
+  const std::pair<const char*, EncodableValue> messages[] = {
+      {kInitializeAppChannel,
        EncodableList{"a", CustomEncodableValue(BareOptions())}},
-      {&kInitializeCore, EncodableValue()},
-      {&kOptionsFromResource, EncodableValue()},
-      {&kSetDataCollection, EncodableList{"a", true}},
-      {&kSetResourceManagement, EncodableList{"a", true}},
-      {&kDelete, EncodableList{"a"}},
+      {kInitializeCoreChannel, EncodableValue()},
+      {kOptionsFromResourceChannel, EncodableValue()},
+      {kSetDataCollectionChannel, EncodableList{"a", true}},
+      {kSetResourceManagementChannel, EncodableList{"a", true}},
+      {kDeleteChannel, EncodableList{"a"}},
   };
   const struct {
     Answer answer;
@@ -395,8 +400,8 @@ TEST_F(HostApiTest, ImplementationFailures) {
   for (const auto& a : answers) {
     api_.answer = a.answer;
     for (const auto& [channel, message] : messages) {
-      SCOPED_TRACE(*channel);
-      EXPECT_EQ(Call(*channel, message), a.expected_reply);
+      SCOPED_TRACE(channel);
+      EXPECT_EQ(Call(channel, message), a.expected_reply);
     }
   }
   EXPECT_EQ(api_.calls.size(), 4 * 6u);
@@ -406,7 +411,7 @@ TEST_F(HostApiTest, InitializeCoreReachesTheImplementationWhateverTheMessage) {
   for (const char* hex : {"", "00", "07 01 61", "0c 00", "83"}) {
     SCOPED_TRACE(hex);
     CaptureStderr();
-    EncodableValue reply = Call(kInitializeCore, FromHex(hex));
+    EncodableValue reply = Call(kInitializeCoreChannel, FromHex(hex));
     GetCapturedStderr();
     EXPECT_EQ(flutter::Get<EncodableList>(reply).size(), 1u);
   }
@@ -416,7 +421,7 @@ TEST_F(HostApiTest, InitializeCoreReachesTheImplementationWhateverTheMessage) {
 TEST_F(HostApiTest, SecondAnswerIsRefused) {
   api_.answer = Answer::kTwice;
   CaptureStderr();
-  EXPECT_EQ(Call(kDelete, EncodableList{"a"}),
+  EXPECT_EQ(Call(kDeleteChannel, EncodableList{"a"}),
             EncodableValue(EncodableList{EncodableValue()}));
   EXPECT_EQ(GetCapturedStderr(),
             "Error: Response can be set only once. Ignoring duplicate "
@@ -426,7 +431,7 @@ TEST_F(HostApiTest, SecondAnswerIsRefused) {
 TEST_F(HostApiTest, AnswerCanComeAfterTheHandlerReturned) {
   api_.answer = Answer::kKeep;
   std::vector<std::vector<uint8_t>> replies;
-  ASSERT_TRUE(messenger_.Deliver(kSetDataCollection,
+  ASSERT_TRUE(messenger_.Deliver(kSetDataCollectionChannel,
                                  Bytes(EncodableList{"a", false}),
                                  [&](const uint8_t* reply, size_t size) {
                                    replies.emplace_back(reply, reply + size);
@@ -439,14 +444,14 @@ TEST_F(HostApiTest, AnswerCanComeAfterTheHandlerReturned) {
 
 TEST_F(HostApiTest, SetUpWithoutImplementationRemovesTheHandlers) {
   FirebaseCoreHostApi::SetUp(&messenger_, nullptr);
-  EXPECT_FALSE(messenger_.HasHandler(kInitializeApp));
-  EXPECT_FALSE(messenger_.HasHandler(kInitializeCore));
-  EXPECT_FALSE(messenger_.HasHandler(kOptionsFromResource));
-  EXPECT_TRUE(messenger_.HasHandler(kDelete));
+  EXPECT_FALSE(messenger_.HasHandler(kInitializeAppChannel));
+  EXPECT_FALSE(messenger_.HasHandler(kInitializeCoreChannel));
+  EXPECT_FALSE(messenger_.HasHandler(kOptionsFromResourceChannel));
+  EXPECT_TRUE(messenger_.HasHandler(kDeleteChannel));
   FirebaseAppHostApi::SetUp(&messenger_, nullptr);
-  EXPECT_FALSE(messenger_.HasHandler(kSetDataCollection));
-  EXPECT_FALSE(messenger_.HasHandler(kSetResourceManagement));
-  EXPECT_FALSE(messenger_.HasHandler(kDelete));
+  EXPECT_FALSE(messenger_.HasHandler(kSetDataCollectionChannel));
+  EXPECT_FALSE(messenger_.HasHandler(kSetResourceManagementChannel));
+  EXPECT_FALSE(messenger_.HasHandler(kDeleteChannel));
 }
 
 TEST(WrapError, BuildsTheErrorEnvelope) {
