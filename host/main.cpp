@@ -5,7 +5,6 @@
 #include <objbase.h>
 
 #include "embedding/windows/engine_project.h"
-#include "host/console_close.h"
 #include "host/flutter_window.h"
 #include "host/utils.h"
 
@@ -35,15 +34,11 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     const Win32Window::Size size{1280, 720};
     if (window.Create(L"Quillet", origin, size)) {
       window.SetQuitOnClose(true);
-      // Ctrl+C, Ctrl+Break and closing the console close the window as a
-      // user would, instead of ending the process under the engine.
-      quillet::host::InstallConsoleCloseHandler(window.GetHandle());
       MSG message;
       while (GetMessageW(&message, nullptr, 0, 0)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
-      quillet::host::RemoveConsoleCloseHandler();
       CoUninitialize();
       exit_code = 0;
     }
