@@ -1,7 +1,8 @@
 // Files and folders, by native path: create a file if it is missing, read a
 // whole file up to a limit, replace a file's contents atomically, make a
-// folder, and find the local data folder. The one place below the host
-// where the app core and the heartbeat reach the file system.
+// folder (for firebase::MakeDirectory), and find the local data folder. The one
+// place below the host where the app core and the heartbeat reach the file
+// system.
 //
 // Paths are native wide strings as base/platform_util.h converts them:
 // UTF-16 on Windows (file_util_windows.cpp, the Windows file API); in the
@@ -23,13 +24,10 @@
 
 namespace quillet {
 
-// Opens `path` for appending without sharing restrictions, creating an empty
-// file when there is none, and closes it again, writing nothing. True when
-// the file could be opened and is a plain file of its own. A link in its
-// place (a symbolic link or junction, or a file with a second name) is
-// never followed or created through: it is refused with false, so that
-// whoever can make links in the folder cannot have another file created or
-// changed.
+// Creates an empty file at `path` when no name exists there yet, without
+// sharing restrictions, writing nothing; an existing name (a file, or a link
+// to anything or to nothing) is left as it is. True when the file was
+// created, or the existing one opens for appending.
 bool TouchFile(const std::wstring& path);
 
 // What others may do with a file while ReadWholeFile has it open (the
@@ -76,32 +74,24 @@ enum class ReplaceFileStatus {
 };
 
 // Replaces the contents of `path` with `size` bytes at `data`: creates
-// `temporary_path` afresh (a file in the same folder; whatever an ended
-// process left under that name, a link included, is removed first, never
-// written through), writes the bytes there through
-// `writer`, flushes them to the disk, and moves the file over `path`
-// (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-// natively fsync, rename and a sync of the folder). A reader sees the old
-// contents or the new, never a mix. The temporary file is open only to
-// this writer (shared for deletion alone), so a second writer of the same
-// file at the same moment fails with kCannotCreate instead of mixing its
-// bytes in. On Windows a file that another process holds open cannot be
-// replaced; the move is tried again for up to a second before it fails. On
-// any failure the file at `path` is left as it was and the temporary file
-// this call made is removed.
+// `temporary_path` (a file in the same folder) as a new file, writes the
+// bytes there through `writer`, flushes them to the disk, and renames the
+// file over `path`, write-through (natively fsync, rename and a sync of the
+// folder). A reader sees the old contents or the new, never a mix. No
+// existing name is written, opened or deleted through: a name left at
+// `temporary_path` (by an ended process, or a link) is replaced by renaming
+// a new file of this call's own over it, and a link at `path` is replaced
+// as itself, so whatever a link leads to is never changed. The temporary
+// file is open only to this writer, so a second writer of the same file at
+// the same moment fails with kCannotCreate instead of mixing its bytes in.
+// On Windows a file that another process holds open cannot be replaced; the
+// rename is tried again for up to a second before it fails. On any failure
+// the file at `path` is left as it was and the temporary file this call
+// made is removed.
 ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
                                       const std::wstring& temporary_path,
                                       const uint8_t* data, size_t size,
                                       const FileWriter& writer);
-
-// Creates the folder `path` (one level). True when a folder of that name
-// exists afterwards, also when it existed before. On failure the error text
-// is "Could not create directory " and the path in UTF-8, followed by
-// ": non-directory already exists" when something else has that name, or
-// ": a link already exists" when a symbolic link or junction has it (a
-// link is refused even when it leads to a folder: files made in it would
-// land wherever it points).
-bool MakeDirectory(const std::wstring& path, std::string* out_error = nullptr);
 
 // The user's local application-data folder, under which AppDataDir makes
 // its folders: on Windows the shell's FOLDERID_LocalAppData, as the shell
@@ -114,12 +104,11 @@ std::wstring LocalAppDataFolder(std::string* out_error = nullptr);
 
 namespace internal {
 
-// The back ends' half of MakeDirectory; the message is made once, in
-// file_util.cpp.
+// The back ends' half of firebase::MakeDirectory (base/platform_util.h),
+// which words the message.
 enum class CreateFolderResult {
   kFolder,      // created, or a folder was there already
   kNotAFolder,  // something else has that name
-  kLink,        // a symbolic link or junction has that name
   kFailed,      // any other failure
 };
 CreateFolderResult CreateFolder(const std::wstring& path);

@@ -1,6 +1,10 @@
 // The native back end of the file unit. The wide path holds code points;
 // the system gets its UTF-8 form. Every descriptor has its owner
 // (base/posix/unique_fd.h); a FileWriter's `file` carries the descriptor.
+//
+// As on Windows, writes never go through a name that exists already: files
+// are made with O_EXCL, and a name is removed or replaced as itself
+// (unlink and rename never follow a link).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,7 +51,7 @@ bool StillNamedBy(int fd, const std::string& path_utf8) {
 // file once no writer holds its lock. False when a writer still at work
 // holds it, or it cannot be removed.
 bool RemoveLeftover(const std::string& path_utf8) {
-  const UniqueFd leftover = OpenFile(path_utf8, O_WRONLY | O_NOFOLLOW);
+  const UniqueFd leftover = OpenFile(path_utf8, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!leftover.is_valid()) {
     if (errno == ENOENT) return true;
     // A symbolic link in the file's place, or something that is no file.
@@ -92,21 +96,28 @@ bool MakeDirectories(const std::wstring& path, std::string* out_error) {
   for (size_t slash = path.find(L'/', 1); slash != std::wstring::npos;
        slash = path.find(L'/', slash + 1)) {
     if (path[slash - 1] == L'/') continue;
-    if (!MakeDirectory(path.substr(0, slash), out_error)) return false;
+    if (!firebase::MakeDirectory(path.substr(0, slash), out_error)) {
+      return false;
+    }
   }
-  return MakeDirectory(path, out_error);
+  return firebase::MakeDirectory(path, out_error);
 }
 
 }  // namespace
 
 bool TouchFile(const std::wstring& path) {
   if (path.empty()) return false;
-  // The name itself is opened, never what a link in its place points at.
-  const UniqueFd file = OpenFile(firebase::NativeToUtf8(path),
-                                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
-  struct stat status;
-  return file.is_valid() && fstat(file.get(), &status) == 0 &&
-         S_ISREG(status.st_mode) && status.st_nlink == 1;
+  const std::string path_utf8 = firebase::NativeToUtf8(path);
+  // An empty file only where no name exists yet: O_EXCL never creates a
+  // file where a link leads.
+  const UniqueFd created =
+      OpenFile(path_utf8, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
+  if (created.is_valid()) return true;
+  if (errno != EEXIST) return false;
+  // An existing name stays as it is; it must open for appending, which
+  // changes nothing and creates nothing (non-blocking, so that a pipe in its
+  // place cannot hold the open).
+  return OpenFile(path_utf8, O_WRONLY | O_APPEND | O_NONBLOCK).is_valid();
 }
 
 ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
@@ -219,10 +230,9 @@ CreateFolderResult CreateFolder(const std::wstring& path) {
   if (mkdir(path_utf8.c_str(), 0777) == 0) return CreateFolderResult::kFolder;
   if (errno != EEXIST) return CreateFolderResult::kFailed;
   struct stat status;
-  if (lstat(path_utf8.c_str(), &status) != 0) {
+  if (stat(path_utf8.c_str(), &status) != 0) {
     return CreateFolderResult::kFailed;
   }
-  if (S_ISLNK(status.st_mode)) return CreateFolderResult::kLink;
   return S_ISDIR(status.st_mode) ? CreateFolderResult::kFolder
                                  : CreateFolderResult::kNotAFolder;
 }

@@ -26,6 +26,7 @@ using quillet::testing::MakeFolder;
 using quillet::testing::PathExists;
 using quillet::testing::PathToUtf8;
 using quillet::testing::ReadFileBytes;
+using quillet::testing::ScopedSymbolicLink;
 using quillet::testing::ScopedTempDir;
 using quillet::testing::WriteFileBytes;
 using ::testing::ElementsAre;
@@ -141,6 +142,28 @@ TEST(TouchFile, CreatesAMissingFileAndLeavesAnExistingOneAlone) {
   EXPECT_THAT(ListFolder(temp.path()), ElementsAre("created", "existing"));
 }
 
+// A link that someone else left at the name: an existing name is left as it
+// is, so nothing is ever created where a link leads.
+TEST(TouchFile, NeverCreatesAFileWhereALinkLeads) {
+  const ScopedTempDir temp;
+  const ScopedTempDir elsewhere;
+  const std::filesystem::path victim = elsewhere.path() / "victim";
+  const std::filesystem::path absent = elsewhere.path() / "absent";
+  ASSERT_TRUE(WriteFileBytes(victim, kBinary));
+  const ScopedSymbolicLink to_file(victim, temp.path() / "to-file");
+  const ScopedSymbolicLink to_nothing(absent, temp.path() / "to-nothing");
+  ASSERT_TRUE(to_file.made());
+  ASSERT_TRUE(to_nothing.made());
+
+  // One to a file opens for appending, which changes nothing; one that
+  // leads nowhere does not open.
+  EXPECT_TRUE(TouchFile(Native(temp.path() / "to-file")));
+  EXPECT_FALSE(TouchFile(Native(temp.path() / "to-nothing")));
+  EXPECT_EQ(ReadFileBytes(victim), kBinary);
+  EXPECT_FALSE(PathExists(absent));
+  EXPECT_THAT(ListFolder(elsewhere.path()), ElementsAre("victim"));
+}
+
 // A file replaced through the temporary file "file.new" beside it.
 class ReplaceFileContentsTest : public ::testing::Test {
  protected:
@@ -174,6 +197,37 @@ TEST_F(ReplaceFileContentsTest, ALongerTemporaryFileLeftBehindLeavesNoTail) {
   ASSERT_EQ(Replace("new"), ReplaceFileStatus::kOk);
   EXPECT_EQ(ReadFileBytes(file_), "new");
   EXPECT_FALSE(PathExists(temporary_));
+}
+
+// Links that someone else left in the folder, at the temporary file's name
+// or at the file's own: each is replaced as itself, and what it leads to
+// is neither written, created nor removed.
+TEST_F(ReplaceFileContentsTest, ReplacesLinksAndNeverWritesThroughThem) {
+  const ScopedTempDir elsewhere;
+  const std::filesystem::path victim = elsewhere.path() / "victim";
+  const std::filesystem::path absent = elsewhere.path() / "absent";
+  const struct {
+    const char* name;
+    std::filesystem::path link;
+    std::filesystem::path target;
+  } cases[] = {
+      {"temporary name, to a file", temporary_, victim},
+      {"temporary name, to nothing", temporary_, absent},
+      {"file's name, to a file", file_, victim},
+      {"file's name, to nothing", file_, absent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(quillet::testing::RemoveSymbolicLink(file_));
+    ASSERT_TRUE(WriteFileBytes(victim, kBinary));
+    const ScopedSymbolicLink link(c.target, c.link);
+    ASSERT_TRUE(link.made());
+    ASSERT_EQ(Replace("new"), ReplaceFileStatus::kOk);
+    EXPECT_EQ(ReadFileBytes(file_), "new");
+    EXPECT_EQ(ReadFileBytes(victim), kBinary);
+    EXPECT_FALSE(PathExists(absent));
+    EXPECT_THAT(ListFolder(temp_.path()), ElementsAre("file"));
+  }
 }
 
 #if defined(_WIN32)

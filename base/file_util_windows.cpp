@@ -1,14 +1,21 @@
 // The Windows back end of the file unit: the Windows file API by UTF-16
 // path, and the shell's known folder. Every handle has its owner from
 // base/win.
+//
+// Writes never go through a name that exists already: files are made only
+// where no name is, and are renamed or deleted through their own handle.
+// A link is not always reported as one (to Wine, a Unix symbolic link to a
+// file, or to nothing, is a plain file), so no check for links guards them.
 #include <windows.h>
 // The shell headers need windows.h first.
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/file_util.h"
 #include "base/win/unique_resource.h"
@@ -23,6 +30,10 @@ using quillet::win::UniqueFileHandle;
 // go of the file it replaces: 20 tries 50 ms apart.
 constexpr int kReplaceAttempts = 20;
 constexpr DWORD kReplaceRetryMs = 50;
+
+// How many names of its own a write tries when it takes over the name of
+// a temporary file (TakeOverName) before it gives up.
+constexpr int kOwnNameAttempts = 8;
 
 // Shared for reading, writing and deletion, so that another reader never
 // blocks the replacement of the file.
@@ -46,39 +57,82 @@ DWORD Chunk(size_t size) {
       std::min<size_t>(size, std::numeric_limits<DWORD>::max()));
 }
 
-// Whether the open `file` is a file of its own: no reparse point (a
-// symbolic link or junction) and no second name (a hard link).
-bool IsPlainFile(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION information;
-  return GetFileInformationByHandle(file, &information) &&
-         (information.dwFileAttributes &
-          (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-         information.nNumberOfLinks == 1;
+// A new file at `path`, made only where no name exists yet (CREATE_NEW
+// never opens or follows what is there, a link included), open to this
+// handle alone: for writing, and for renaming or deleting through the
+// handle, never again by name. Write-through, so that its rename is on the
+// disk when the call returns, as MOVEFILE_WRITE_THROUGH makes a move.
+UniqueFileHandle CreateNewFile(const std::wstring& path) {
+  return UniqueFileHandle(
+      CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
 }
 
-// Removes what an ended process left under `path`: opened as itself (a
-// link is not followed), alone and deleted on close. False when something
-// there cannot go, such as the file of a writer still at work, which keeps
-// it open.
-bool RemoveLeftover(const std::wstring& path) {
-  UniqueFileHandle leftover(CreateFileW(
-      path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (leftover.is_valid()) return true;
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+// Gives the open `file` the name `path`, replacing whatever has it: a file,
+// or a link as itself (a rename never follows one).
+bool RenameOpenFile(HANDLE file, const std::wstring& path) {
+  const size_t name_bytes = path.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, path.data(), name_bytes);
+  return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// Deletes the open `file` when its handle closes: the file this handle
+// made, whatever its name now leads to.
+void DeleteOpenFile(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  // On failure a temporary file stays behind; the next write takes its name
+  // over.
+  SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                             sizeof(disposition));
+}
+
+// The temporary file at `path` when that name is taken already: by what an
+// ended process left there, or by a link. Nothing is opened or deleted
+// through the name (a link to a file looks like a plain file on some file
+// systems, and deleting through it would delete what it leads to): a new
+// file made under a name of this process's own is renamed over it. Fails
+// while another writer holds the name open.
+UniqueFileHandle TakeOverName(const std::wstring& path) {
+  const std::wstring own_prefix =
+      path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
+  for (int attempt = 0; attempt < kOwnNameAttempts; ++attempt) {
+    UniqueFileHandle file =
+        CreateNewFile(own_prefix + std::to_wstring(attempt));
+    if (!file.is_valid()) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return UniqueFileHandle();
+    }
+    if (RenameOpenFile(file.get(), path)) return file;
+    DeleteOpenFile(file.get());
+    return UniqueFileHandle();
+  }
+  return UniqueFileHandle();
 }
 
 }  // namespace
 
 bool TouchFile(const std::wstring& path) {
   if (path.empty()) return false;
-  // The name itself is opened, never what a link in its place points at.
-  UniqueFileHandle file(CreateFileW(
-      path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-      nullptr));
-  return file.is_valid() && IsPlainFile(file.get());
+  // An empty file only where no name exists yet: CREATE_NEW never creates
+  // a file where a link leads.
+  const UniqueFileHandle created(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                             kShareAll, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (created.is_valid()) return true;
+  if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  // An existing name stays as it is; it must open for appending, which
+  // changes nothing and creates nothing.
+  const UniqueFileHandle existing(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                              kShareAll, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  return existing.is_valid();
 }
 
 ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
@@ -135,34 +189,27 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   if (path.empty() || temporary_path.empty()) {
     return ReplaceFileStatus::kCannotCreate;
   }
-  // Made afresh, never opened through a link left in its place. Shared for
-  // deletion only, and held open until the file has been moved: a second
-  // process writing the same file at the same moment can neither remove
-  // nor open it, and fails instead of mixing its bytes into ours.
-  if (!RemoveLeftover(temporary_path)) return ReplaceFileStatus::kCannotCreate;
-  UniqueFileHandle file(CreateFileW(
-      temporary_path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-      nullptr));
+  // Held open, unshared, until it has been renamed: a second process
+  // writing the same file at the same moment can neither open it nor take
+  // its name over, and fails instead of mixing its bytes into ours.
+  UniqueFileHandle file = CreateNewFile(temporary_path);
+  if (!file.is_valid() && GetLastError() == ERROR_FILE_EXISTS) {
+    file = TakeOverName(temporary_path);
+  }
   if (!file.is_valid()) return ReplaceFileStatus::kCannotCreate;
 
   // The bytes reach the disk before the name does, so that a crash after
-  // the move cannot leave an empty or partial file under the real name.
-  // On failure the temporary file is deleted; it goes when the handle is
-  // closed on return.
+  // the rename cannot leave an empty or partial file under the real name.
   if (!writer(file.get(), data, size) || !FlushFileBuffers(file.get())) {
-    DeleteFileW(temporary_path.c_str());
+    DeleteOpenFile(file.get());
     return ReplaceFileStatus::kWriteFailed;
   }
   // A file that another process holds open (a reader, a virus scanner, an
   // indexer) cannot be replaced until it lets go, which is usually a matter
-  // of milliseconds: the move is tried again for a while before the
+  // of milliseconds: the rename is tried again for a while before the
   // replacement counts as failed.
   for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(temporary_path.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return ReplaceFileStatus::kOk;
-    }
+    if (RenameOpenFile(file.get(), path)) return ReplaceFileStatus::kOk;
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool held_open =
@@ -170,7 +217,7 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
         attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (!held_open || attempt == kReplaceAttempts) {
-      DeleteFileW(temporary_path.c_str());
+      DeleteOpenFile(file.get());
       return ReplaceFileStatus::kReplaceFailed;
     }
     Sleep(kReplaceRetryMs);
@@ -206,9 +253,6 @@ CreateFolderResult CreateFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return CreateFolderResult::kFailed;
-  }
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return CreateFolderResult::kLink;
   }
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
              ? CreateFolderResult::kFolder

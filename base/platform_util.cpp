@@ -1,7 +1,7 @@
-// The portable part of the platform helpers: the data folder's rule and the
-// splitting of folder names. The text conversions are per platform
-// (platform_util_windows.cpp, platform_util_posix.cpp); the local data
-// folder and the folders come from the file unit (base/file_util.h).
+// The portable part of the platform helpers: the data folder's rule, the
+// folder's messages and the splitting of folder names. The text conversions are
+// per platform (platform_util_windows.cpp, platform_util_posix.cpp); the local
+// data folder and the folders come from the file unit (base/file_util.h).
 #include "base/platform_util.h"
 
 #include "base/file_util.h"
@@ -34,9 +34,25 @@ std::string AppDataDir(const char* app_name, std::string* out_error) {
   for (const std::string& piece : SplitString(name, '/')) {
     path += L"/";
     path += Utf8ToNative(piece);
-    if (!quillet::MakeDirectory(path, out_error)) return std::string();
+    if (!MakeDirectory(path, out_error)) return std::string();
   }
   return NativeToUtf8(path, out_error);
+}
+
+bool MakeDirectory(const std::wstring& path, std::string* out_error) {
+  const char* detail = "";
+  switch (quillet::internal::CreateFolder(path)) {
+    case quillet::internal::CreateFolderResult::kFolder:
+      return true;
+    case quillet::internal::CreateFolderResult::kNotAFolder:
+      detail = ": non-directory already exists";
+      break;
+    case quillet::internal::CreateFolderResult::kFailed:
+      break;
+  }
+  SetError(out_error,
+           "Could not create directory " + NativeToUtf8(path) + detail);
+  return false;
 }
 
 std::vector<std::string> SplitString(const std::string& input, char delimiter) {

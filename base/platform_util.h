@@ -1,14 +1,15 @@
 // Folder and string helpers of the heartbeat subsystem.
 //
 // AppDataDir finds the user's local application-data folder and creates a
-// folder below it, through the file unit (base/file_util.h: the local data
-// folder, MakeDirectory); its checks and joining are portable
-// (platform_util.cpp). Utf8ToNative, Utf8ToNativeStrict and NativeToUtf8
-// convert between the UTF-8 text used everywhere in the app core and the
-// UTF-16 text of the Windows wide calls (platform_util_windows.cpp, through
-// the system's conversion). The native build's wide strings hold one code
-// point per element (platform_util_posix.cpp, over base/utf8.h's decoder);
-// the policies are the same. All are stateless and may run on any thread.
+// folder below it with MakeDirectory, through the file unit
+// (base/file_util.h: the local data folder, one folder level); their checks,
+// messages and joining are portable (platform_util.cpp). Utf8ToNative,
+// Utf8ToNativeStrict and NativeToUtf8 convert between the UTF-8 text used
+// everywhere in the app core and the UTF-16 text of the Windows wide calls
+// (platform_util_windows.cpp, through the system's conversion). The native
+// build's wide strings hold one code point per element
+// (platform_util_posix.cpp, over base/utf8.h's decoder); the policies are the
+// same. All are stateless and may run on any thread.
 //
 // Failures give an empty (or false) result. Where a function takes an error
 // text (optional, may be null) it writes one message there on failure and
@@ -31,6 +32,13 @@ namespace firebase {
 // Returns an empty string on failure; folders created before the failing
 // level stay.
 std::string AppDataDir(const char* app_name, std::string* out_error = nullptr);
+
+// Creates the folder `path` (one level). True when a folder of that name
+// exists afterwards, also when it existed before (a link or junction that
+// leads to a folder counts as one). On failure the error text is "Could not
+// create directory " and the path in UTF-8, followed by ": non-directory
+// already exists" when something else has that name.
+bool MakeDirectory(const std::wstring& path, std::string* out_error = nullptr);
 
 // UTF-8 to UTF-16. Bytes that are not valid UTF-8 are substituted by the
 // system, not refused. Empty for empty input or when the system cannot

@@ -90,24 +90,21 @@ TEST(AppDataDir, CreatesNestedLevelsJoinedWithForwardSlashes) {
   }
 }
 
-#if !defined(_WIN32)
-// A link in place of a folder it would make is refused even when it leads
-// to a folder: files made in it would land wherever it points. The shell's
-// own folder above is taken as it is. (Wine makes no symbolic links or
-// junctions, so this runs natively.)
-TEST(AppDataDir, RefusesALinkInPlaceOfItsFolder) {
+// A link or junction in place of a folder it would make is that folder, as
+// for a user who moved the folder elsewhere and left a link behind: the
+// levels below it are made where it leads.
+TEST(AppDataDir, TakesALinkToAFolderAsTheFolder) {
   const ScopedAppDataFolder folder("quillet-appdata-link");
-  quillet::testing::ScopedTempDir elsewhere;
-  std::filesystem::create_directory_symlink(elsewhere.path(),
-                                            PathFromUtf8(folder.path_utf8()));
-  std::string error;
-  EXPECT_EQ(AppDataDir("quillet-appdata-link/inner", &error), "");
-  EXPECT_EQ(error, "Could not create directory " + folder.path_utf8() +
-                       ": a link already exists");
-  EXPECT_THAT(quillet::testing::ListFolder(elsewhere.path()),
-              ::testing::IsEmpty());
+  const quillet::testing::ScopedTempDir elsewhere;
+  const quillet::testing::ScopedSymbolicLink link(
+      elsewhere.path(), PathFromUtf8(folder.path_utf8()));
+  ASSERT_TRUE(link.made());
+  std::string error = kUntouched;
+  EXPECT_EQ(AppDataDir("quillet-appdata-link/inner", &error),
+            folder.path_utf8() + "/inner");
+  EXPECT_EQ(error, kUntouched);
+  EXPECT_TRUE(IsDirectory(elsewhere.path() / "inner"));
 }
-#endif
 
 TEST(AppDataDir, RefusesBadNamesWithoutTouchingTheDisk) {
   const struct {
@@ -149,7 +146,7 @@ TEST(MakeDirectory, ReportsAMissingParent) {
   const quillet::testing::ScopedTempDir temp;
   const std::string path = PathToUtf8(temp.path()) + "/no-such-parent/child";
   std::string error;
-  EXPECT_FALSE(quillet::MakeDirectory(Utf8ToNative(path), &error));
+  EXPECT_FALSE(MakeDirectory(Utf8ToNative(path), &error));
   EXPECT_EQ(error, "Could not create directory " + path);
 }
 

@@ -73,7 +73,7 @@ std::wstring HeartbeatStorage::MakeFilePath(const std::string& app_key,
                                             const std::string& folder_utf8,
                                             const Logger& logger) {
   std::string error;
-  if (!quillet::MakeDirectory(Utf8ToNative(folder_utf8), &error)) {
+  if (!MakeDirectory(Utf8ToNative(folder_utf8), &error)) {
     logger.LogError("%s", error.c_str());
     return std::wstring();
   }

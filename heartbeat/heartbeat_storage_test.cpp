@@ -563,65 +563,62 @@ TEST_F(HeartbeatStorageTest, ATemporaryFileLeftBehindLeavesNoTail) {
   EXPECT_THAT(recorder_.messages(), IsEmpty());
 }
 
-// Links that someone who may write to the heartbeat folder put there never
-// get a file of theirs created or changed: a link in the heartbeat file's
-// place is refused when the storage is made (logged as a file that cannot
-// be opened), one in the temporary file's place is removed instead of
-// written through, and what each points at stays byte for byte the same.
-// The heartbeat itself is still written. Hard links everywhere; symbolic
-// ones natively only, as Wine makes none.
+// Links that someone who may write to the heartbeat folder left there
+// never get a file of theirs created, changed or removed: a link at the
+// heartbeat file's name is left as it is when the storage is made (one that
+// leads nowhere does not open, and is logged so) and replaced as itself by
+// a write; one at the temporary file's name is replaced too. The heartbeat
+// itself is still written. On Wine the symbolic links are Unix ones, which
+// it shows as plain files.
 TEST_F(HeartbeatStorageTest, LinksInTheFolderAreNeverWrittenThrough) {
   MakeHeartbeatFolder();
-  quillet::testing::ScopedTempDir elsewhere;
+  const quillet::testing::ScopedTempDir elsewhere;
   const std::filesystem::path precious = elsewhere.path() / "precious";
   const std::filesystem::path absent = elsewhere.path() / "absent";
-  ASSERT_TRUE(WriteFileBytes(precious, "precious bytes"));
-  using MakeLink = void (*)(const std::filesystem::path& target,
+  using MakeLink = bool (*)(const std::filesystem::path& target,
                             const std::filesystem::path& link);
   const struct {
     const char* name;
     MakeLink make;
     std::filesystem::path target;
+    bool opens;  // whether the link at the file's name opens
   } links[] = {
-    {"hard link",
-     [](const std::filesystem::path& target,
-        const std::filesystem::path& link) {
-       std::filesystem::create_hard_link(target, link);
-     },
-     precious},
-#if !defined(_WIN32)
-    {"symbolic link",
-     [](const std::filesystem::path& target,
-        const std::filesystem::path& link) {
-       std::filesystem::create_symlink(target, link);
-     },
-     precious},
-    {"symbolic link to nothing",
-     [](const std::filesystem::path& target,
-        const std::filesystem::path& link) {
-       std::filesystem::create_symlink(target, link);
-     },
-     absent},
-#endif
+      {"hard link",
+       [](const std::filesystem::path& target,
+          const std::filesystem::path& link) {
+         std::error_code error;
+         std::filesystem::create_hard_link(target, link, error);
+         return !error;
+       },
+       precious, true},
+      {"symbolic link", &quillet::testing::MakeSymbolicLink, precious, true},
+      {"symbolic link to nothing", &quillet::testing::MakeSymbolicLink, absent,
+       false},
   };
   const StoredHeartbeats record =
       Record("2026-03-09", {{"a/1", {"2026-03-09"}}});
   for (const auto& link : links) {
     SCOPED_TRACE(link.name);
-    RemovePath(File());
-    RemovePath(TemporaryFile());
+    ASSERT_TRUE(quillet::testing::RemoveSymbolicLink(File()));
+    ASSERT_TRUE(quillet::testing::RemoveSymbolicLink(TemporaryFile()));
+    ASSERT_TRUE(WriteFileBytes(precious, "precious bytes"));
     recorder_.Clear();
 
-    link.make(link.target, File());
+    ASSERT_TRUE(link.make(link.target, File()));
     HeartbeatStorage storage(key_, folder_.utf8(), logger_);
-    EXPECT_THAT(recorder_.messages(),
-                ElementsAre("ERROR: Unable to open '" + path_ + "'."));
+    if (link.opens) {
+      EXPECT_THAT(recorder_.messages(), IsEmpty());
+    } else {
+      EXPECT_THAT(recorder_.messages(),
+                  ElementsAre("ERROR: Unable to open '" + path_ + "'."));
+    }
     EXPECT_EQ(ReadFileBytes(precious), "precious bytes");
     EXPECT_FALSE(PathExists(absent));
     EXPECT_TRUE(storage.Write(record));
     EXPECT_EQ(ReadFileBytes(precious), "precious bytes");
+    EXPECT_FALSE(PathExists(absent));
 
-    link.make(link.target, TemporaryFile());
+    ASSERT_TRUE(link.make(link.target, TemporaryFile()));
     EXPECT_TRUE(storage.Write(record));
     EXPECT_EQ(ReadFileBytes(precious), "precious bytes");
     EXPECT_FALSE(PathExists(absent));
@@ -630,6 +627,7 @@ TEST_F(HeartbeatStorageTest, LinksInTheFolderAreNeverWrittenThrough) {
     ASSERT_TRUE(storage.Read(&read));
     EXPECT_EQ(read, record);
   }
+  ASSERT_TRUE(quillet::testing::RemoveSymbolicLink(File()));
 }
 
 }  // namespace

@@ -86,8 +86,45 @@ bool MakeFolder(const std::filesystem::path& path);
 // quiet when nothing is there. What cannot be removed stays.
 void RemovePath(const std::filesystem::path& path);
 // Names (UTF-8) of the entries of a folder, without "." and "..", sorted by
-// their bytes; empty when the folder cannot be read.
+// their bytes; empty when the folder cannot be read. (On Wine a symbolic
+// link that leads nowhere is not listed.)
 std::vector<std::string> ListFolder(const std::filesystem::path& path);
+
+// Makes `link` a symbolic link to `target` (a file, a folder, or nothing),
+// as someone else on the machine would: natively with symlink(2); on Wine,
+// whose CreateSymbolicLinkW makes nothing, as a Unix symbolic link made from
+// the Unix side (with ln), which Wine shows as a plain file, or as a folder
+// that is a reparse point, or (leading nowhere) not at all. True when the
+// link was made.
+bool MakeSymbolicLink(const std::filesystem::path& target,
+                      const std::filesystem::path& link);
+// Removes the symbolic link `link` itself, never what it leads to. On Wine
+// this is the only safe way: deleting a Unix link to a file from the
+// Windows side (RemovePath, DeleteFileW) deletes the file it leads to. True
+// when no link is left.
+bool RemoveSymbolicLink(const std::filesystem::path& link);
+
+// A symbolic link made by MakeSymbolicLink for the object's lifetime, and
+// removed with RemoveSymbolicLink at the end (whatever then has its name).
+// Declare it after the folders it lives in, so that it goes first.
+class ScopedSymbolicLink {
+ public:
+  ScopedSymbolicLink(const std::filesystem::path& target,
+                     const std::filesystem::path& link)
+      : link_(link), made_(MakeSymbolicLink(target, link)) {}
+  ~ScopedSymbolicLink() {
+    if (made_) RemoveSymbolicLink(link_);
+  }
+
+  ScopedSymbolicLink(const ScopedSymbolicLink&) = delete;
+  ScopedSymbolicLink& operator=(const ScopedSymbolicLink&) = delete;
+
+  bool made() const { return made_; }
+
+ private:
+  std::filesystem::path link_;
+  bool made_;
+};
 
 }  // namespace testing
 }  // namespace quillet

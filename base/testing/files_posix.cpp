@@ -120,5 +120,14 @@ std::vector<std::string> ListFolder(const std::filesystem::path& path) {
   return names;
 }
 
+bool MakeSymbolicLink(const std::filesystem::path& target,
+                      const std::filesystem::path& link) {
+  return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool RemoveSymbolicLink(const std::filesystem::path& link) {
+  return unlink(link.c_str()) == 0 || errno == ENOENT;
+}
+
 }  // namespace testing
 }  // namespace quillet

@@ -33,6 +33,66 @@ std::vector<std::wstring> FolderEntries(const std::filesystem::path& path) {
   return names;
 }
 
+// The Unix path of `path` on Wine (UTF-8); empty elsewhere, or when its
+// folder does not exist.
+std::string UnixPath(const std::filesystem::path& path) {
+  using UnixFileName = char*(CDECL*)(LPCWSTR);
+  static const auto unix_file_name =
+      reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(GetProcAddress(
+          GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unix_file_name == nullptr) return std::string();
+  char* converted = unix_file_name(path.c_str());
+  if (converted == nullptr) return std::string();
+  std::string unix_path(converted);
+  HeapFree(GetProcessHeap(), 0, converted);
+  return unix_path;
+}
+
+// Runs the shell script `script` on Wine's Unix side with `arguments` (Unix
+// paths) as $1, $2 ...; true when it ran to its end, where it writes "ok"
+// to the file named by its last argument (Wine tells no exit code of a Unix
+// program).
+bool RunUnixScript(const std::string& script,
+                   std::vector<std::string> arguments) {
+  const ScopedTempDir temp;
+  const std::filesystem::path script_file = temp.path() / "script.sh";
+  const std::filesystem::path status_file = temp.path() / "status";
+  if (!WriteFileBytes(script_file, script + " && echo ok > \"$" +
+                                       std::to_string(arguments.size() + 1) +
+                                       "\"\n")) {
+    return false;
+  }
+  const std::string unix_script = UnixPath(script_file);
+  const std::string unix_status = UnixPath(status_file);
+  if (unix_script.empty() || unix_status.empty()) return false;
+  arguments.push_back(unix_status);
+  std::string command = "/bin/sh \"" + unix_script + "\"";
+  for (const std::string& argument : arguments) {
+    if (argument.empty() || argument.find('"') != std::string::npos) {
+      return false;
+    }
+    command += " \"" + argument + "\"";
+  }
+  std::wstring command_line = quillet::win::Utf8ToUtf16Lossy(command);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  const quillet::win::UniqueHandle process_handle(process.hProcess);
+  const quillet::win::UniqueHandle thread_handle(process.hThread);
+  WaitForSingleObject(process_handle.get(), 30000);
+  // The status file appears once the script's commands succeeded.
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (!ReadFileBytes(status_file)) {
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
 }  // namespace
 
 ScopedTempDir::ScopedTempDir() {
@@ -118,6 +178,20 @@ std::vector<std::string> ListFolder(const std::filesystem::path& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool MakeSymbolicLink(const std::filesystem::path& target,
+                      const std::filesystem::path& link) {
+  const std::string unix_target = UnixPath(target);
+  const std::string unix_link = UnixPath(link);
+  if (unix_target.empty() || unix_link.empty()) return false;
+  return RunUnixScript("ln -sn -- \"$1\" \"$2\"", {unix_target, unix_link});
+}
+
+bool RemoveSymbolicLink(const std::filesystem::path& link) {
+  const std::string unix_link = UnixPath(link);
+  if (unix_link.empty()) return false;
+  return RunUnixScript("rm -f -- \"$1\"", {unix_link});
 }
 
 }  // namespace testing
