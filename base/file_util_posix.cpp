@@ -51,7 +51,8 @@ bool StillNamedBy(int fd, const std::string& path_utf8) {
 // file once no writer holds its lock. False when a writer still at work
 // holds it, or it cannot be removed.
 bool RemoveLeftover(const std::string& path_utf8) {
-  const UniqueFd leftover = OpenFile(path_utf8, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+  const UniqueFd leftover =
+      OpenFile(path_utf8, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!leftover.is_valid()) {
     if (errno == ENOENT) return true;
     // A symbolic link in the file's place, or something that is no file.
