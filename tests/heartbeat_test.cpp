@@ -2,6 +2,7 @@
 // Quillet.exe, read from the prefix's local application-data folder.
 #include <windows.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -29,6 +30,7 @@ using flutter::EncodableList;
 using flutter::EncodableValue;
 using quillet::testing::LocalAppDataPath;
 using quillet::testing::ReadFileBytes;
+using quillet::testing::ScopedSymbolicLink;
 using quillet::testing::ScopedTempDir;
 
 constexpr char kAppName[] = "e2e-heartbeat";
@@ -73,6 +75,18 @@ std::filesystem::path HeartbeatFile(const std::string& app_name) {
          (std::string("heartbeats-") + app_name);
 }
 
+// Whether every reply of `run` is a success: a list of one element.
+void ExpectSuccessReplies(const ScriptRun& run, size_t count) {
+  ASSERT_TRUE(run.replies_read) << run.replies_error;
+  ASSERT_EQ(run.replies.size(), count);
+  for (const ChannelReply& reply : run.replies) {
+    const EncodableValue value = DecodePlain(reply.bytes);
+    const auto* list = std::get_if<EncodableList>(&value);
+    EXPECT_TRUE(list != nullptr && list->size() == 1u)
+        << quillet::testing::DebugString(value);
+  }
+}
+
 // The last logged date of the heartbeat file at `file`; nullopt while the
 // file is missing, empty or not a heartbeat file.
 std::optional<std::string> LoggedDate(const std::filesystem::path& file) {
@@ -105,11 +119,12 @@ bool WaitForTodaysHeartbeat(const std::filesystem::path& file) {
 }
 
 // Runs Quillet with a script that initialises each of `app_names` and then
-// waits; once the heartbeat file at `awaited` holds today's record (or the
+// waits; once every heartbeat file in `awaited` holds today's record (or the
 // wait timed out: `seen` false), closes the main window as a user would,
 // which ends the script's wait and Quillet with it.
 ScriptRun RunInitializeApps(const std::vector<std::string>& app_names,
-                            const std::filesystem::path& awaited, bool* seen) {
+                            const std::vector<std::filesystem::path>& awaited,
+                            bool* seen) {
   *seen = false;
   ChannelScript script;
   for (const std::string& app_name : app_names) {
@@ -137,7 +152,10 @@ ScriptRun RunInitializeApps(const std::vector<std::string>& app_names,
   run.process.started = quillet.Start(options, &run.process.start_error);
   if (!run.process.started) return run;
 
-  *seen = WaitForTodaysHeartbeat(awaited);
+  *seen = true;
+  for (const std::filesystem::path& file : awaited) {
+    *seen = WaitForTodaysHeartbeat(file) && *seen;
+  }
   const HWND window = WaitForMainWindow(quillet.id(), false, kWindowTimeoutMs);
   if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
   run.process.exited = quillet.WaitForExit(kProcessTimeoutMs);
@@ -166,7 +184,7 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
 
   const std::string day_before = TodayUtc();
   bool seen = false;
-  const ScriptRun first = RunInitializeApps({kAppName}, file, &seen);
+  const ScriptRun first = RunInitializeApps({kAppName}, {file}, &seen);
   const std::string day_after = TodayUtc();
   ASSERT_TRUE(first.process.started) << first.process.start_error;
   EXPECT_TRUE(seen) << "no heartbeat of today within " << kHeartbeatTimeoutMs
@@ -209,7 +227,7 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   // The app's own job writes nothing when all is well, so the run lasts
   // until the probe app's job, queued after it, has written its file.
   const ScriptRun second =
-      RunInitializeApps({kAppName, kProbeAppName}, probe_file, &seen);
+      RunInitializeApps({kAppName, kProbeAppName}, {probe_file}, &seen);
   ASSERT_TRUE(second.process.started) << second.process.start_error;
   EXPECT_TRUE(seen) << "no heartbeat of the probe app within "
                     << kHeartbeatTimeoutMs << " ms";
@@ -219,6 +237,97 @@ TEST(HeartbeatTest, FirstRunRecordsTodayAndASecondRunTheSameDayKeepsTheFile) {
   const FILETIME rewritten = LastWriteTime(file);
   EXPECT_EQ(CompareFileTime(&written, &rewritten), 0)
       << "the file was written again";
+}
+
+// Links that someone who may write to the heartbeat folder left there, made
+// as another program on this system would make them (Unix symbolic links,
+// which Wine shows as plain files): one at an app's temporary file's name
+// and one at another app's heartbeat file's name, both to a user's file
+// outside the folder, and one at a third app's file's name that leads
+// nowhere. Nothing they lead to is created, changed or removed, every reply
+// succeeds, and the first two apps' heartbeats are written in the folder.
+TEST(HeartbeatTest, LinksInTheHeartbeatFolderNeverRedirectAWrite) {
+  const std::filesystem::path folder =
+      LocalAppDataPath() / "firebase-heartbeat";
+  ASSERT_TRUE(quillet::testing::MakeFolder(folder));
+  const ScopedTempDir elsewhere;
+  const std::filesystem::path victim = elsewhere.path() / "victim";
+  const std::filesystem::path absent = elsewhere.path() / "absent";
+  const std::string victim_bytes = "a user's file, not a heartbeat";
+  ASSERT_TRUE(quillet::testing::WriteFileBytes(victim, victim_bytes));
+  const std::vector<std::string> apps = {"e2e-link-nowhere", "e2e-link-file",
+                                         "e2e-link-temporary"};
+  for (const std::string& app : apps) {
+    ASSERT_TRUE(quillet::testing::RemoveSymbolicLink(HeartbeatFile(app)));
+  }
+  const ScopedSymbolicLink nowhere(absent, HeartbeatFile(apps[0]));
+  const ScopedSymbolicLink at_file(victim, HeartbeatFile(apps[1]));
+  const ScopedSymbolicLink at_temporary(
+      victim, folder / (std::string("heartbeats.") + apps[2]));
+  ASSERT_TRUE(nowhere.made() && at_file.made() && at_temporary.made());
+
+  bool seen = false;
+  const ScriptRun run = RunInitializeApps(
+      apps, {HeartbeatFile(apps[1]), HeartbeatFile(apps[2])}, &seen);
+  ASSERT_TRUE(run.process.started) << run.process.start_error;
+  EXPECT_TRUE(seen) << "no heartbeat of today within " << kHeartbeatTimeoutMs
+                    << " ms";
+  EXPECT_TRUE(run.process.exited) << "Quillet did not end after WM_CLOSE";
+  EXPECT_EQ(run.process.exit_code, 0u) << run.process.standard_error;
+  ExpectSuccessReplies(run, apps.size());
+
+  EXPECT_EQ(ReadFileBytes(victim), victim_bytes);
+  EXPECT_FALSE(quillet::testing::PathExists(absent));
+  EXPECT_THAT(quillet::testing::ListFolder(elsewhere.path()),
+              ::testing::ElementsAre("victim"));
+  // The link that leads nowhere does not open when the app starts; its
+  // heartbeat is not read, so nothing is written. (Quillet joins the folders
+  // below the shell's with forward slashes.)
+  const std::string logged_path =
+      quillet::testing::PathToUtf8(LocalAppDataPath()) +
+      "/firebase-heartbeat/heartbeats-" + apps[0];
+  EXPECT_NE(run.process.standard_output.find("ERROR: Unable to open '" +
+                                             logged_path + "'."),
+            std::string::npos)
+      << run.process.standard_output;
+}
+
+// A heartbeat folder that its user moved elsewhere, leaving a link in its
+// place: the heartbeat is recorded where the link leads.
+TEST(HeartbeatTest, AHeartbeatFolderThatIsALinkKeepsTheHeartbeatsWhereItLeads) {
+  const std::filesystem::path folder =
+      LocalAppDataPath() / "firebase-heartbeat";
+  const std::filesystem::path aside =
+      LocalAppDataPath() / "firebase-heartbeat-aside";
+  // The real folder (when there is one) is put back at the end.
+  quillet::testing::RemovePath(aside);
+  const bool moved = MoveFileW(folder.c_str(), aside.c_str()) != 0;
+  struct PutBack {
+    ~PutBack() {
+      if (moved) MoveFileW(aside.c_str(), folder.c_str());
+    }
+    bool moved;
+    std::filesystem::path aside, folder;
+  } put_back{moved, aside, folder};
+  ASSERT_FALSE(quillet::testing::PathExists(folder));
+
+  const ScopedTempDir elsewhere;
+  const ScopedSymbolicLink link(elsewhere.path(), folder);
+  ASSERT_TRUE(link.made());
+  const std::string app = "e2e-link-folder";
+  const std::filesystem::path file =
+      elsewhere.path() / (std::string("heartbeats-") + app);
+  bool seen = false;
+  const ScriptRun run = RunInitializeApps({app}, {file}, &seen);
+  ASSERT_TRUE(run.process.started) << run.process.start_error;
+  EXPECT_TRUE(seen) << "no heartbeat of today within " << kHeartbeatTimeoutMs
+                    << " ms";
+  EXPECT_EQ(run.process.exit_code, 0u) << run.process.standard_error;
+  ExpectSuccessReplies(run, 1);
+  EXPECT_THAT(quillet::testing::ListFolder(elsewhere.path()),
+              ::testing::ElementsAre("heartbeats-" + app));
+  EXPECT_EQ(run.process.standard_output.find("ERROR: "), std::string::npos)
+      << run.process.standard_output;
 }
 
 }  // namespace
