@@ -32,9 +32,12 @@ void HandleInitializeApp(FirebaseCoreHostApi* api,
       return;
     }
     const auto& app_name_arg = flutter::Get<std::string>(encodable_app_name);
-    // The name becomes the app's name: it is kept, logged, used in the
-    // heartbeat file's name and reported back, so it must be UTF-8.
-    if (!internal::CheckUtf8Arg(app_name_arg, "app_name_arg", reply)) return;
+    // The name up to its first NUL becomes the app's name: it is kept,
+    // logged, used in the heartbeat file's name and reported back, so it
+    // must be UTF-8.
+    if (!internal::CheckUtf8Arg(app_name_arg.c_str(), "app_name_arg", reply)) {
+      return;
+    }
     const EncodableValue& encodable_request = flutter::ElementAt(args, 1);
     if (encodable_request.IsNull()) {
       reply(WrapError("initialize_app_request_arg unexpectedly null."));

@@ -37,24 +37,29 @@ CoreInitializeResponse ResponseFor(const firebase::App& app) {
                                 PluginConstantsFor(app));
 }
 
-// The fields of `options` that AppOptionsFromCoreOptions carries into an
-// app: the four required values and the three optional ones it keeps when
-// present. The other optional fields are dropped, so they are not here.
-std::vector<const std::string*> KeptFields(const CoreFirebaseOptions& options) {
+// The fields of `options` that a new app keeps and reports back: the four
+// required values and the two optional ones that AppOptionsFromCoreOptions
+// keeps when present and CoreOptionsFromAppOptions reports. The tracking id
+// is kept but never reported, logged or written, and the other optional
+// fields are dropped, so they are not here.
+std::vector<const std::string*> ShownFields(
+    const CoreFirebaseOptions& options) {
   return {&options.api_key(),
           &options.app_id(),
           &options.messaging_sender_id(),
           &options.project_id(),
           options.database_url(),
-          options.storage_bucket(),
-          options.tracking_id()};
+          options.storage_bucket()};
 }
 
-// Whether all text of `options` that an app would keep is valid UTF-8. Each
-// field alone: two ill-formed halves may join into valid text.
-bool KeptTextIsUtf8(const CoreFirebaseOptions& options) {
-  for (const std::string* field : KeptFields(options)) {
-    if (field != nullptr && !quillet::IsValidUtf8(*field)) return false;
+// Whether all text of `options` that a new app would keep and report back
+// is valid UTF-8, each field up to its first NUL (where the app's copy
+// ends). Each field alone: two ill-formed halves may join into valid text.
+bool ShownTextIsUtf8(const CoreFirebaseOptions& options) {
+  for (const std::string* field : ShownFields(options)) {
+    if (field != nullptr && !quillet::IsValidUtf8(UpToNul(*field))) {
+      return false;
+    }
   }
   return true;
 }
@@ -104,9 +109,12 @@ void FirebaseCorePlugin::InitializeApp(
     const std::string& app_name,
     const CoreFirebaseOptions& initialize_app_request,
     std::function<void(ErrorOr<CoreInitializeResponse> reply)> result) {
-  // Text the app would keep, log and report back must be UTF-8; the
-  // channel refuses it as it refuses its other bad arguments.
-  if (!KeptTextIsUtf8(initialize_app_request)) {
+  // Text a new app would keep and report back must be UTF-8; the channel
+  // refuses it as it refuses its other bad arguments. Options for a name
+  // that is taken go nowhere (that app comes back unchanged), so they are
+  // not judged; the registry is searched for the name only then.
+  if (!ShownTextIsUtf8(initialize_app_request) &&
+      firebase::App::Find(app_name.c_str()) == nullptr) {
     result(FlutterError("initialize_app_request_arg is not valid UTF-8.",
                         "Error"));
     return;

@@ -15,10 +15,11 @@
 // Answers chosen for what the channels leave open:
 // - InitializeApp with options that lack a required value no configuration
 //   file supplies: FlutterError with code kMissingOptionsErrorCode.
-// - InitializeApp with option text that the app would keep (the values
-//   mapped to its options) that is not valid UTF-8: FlutterError with code
-//   "initialize_app_request_arg is not valid UTF-8." and message "Error",
-//   as the channel's own argument errors are answered.
+// - InitializeApp for a new app with option text that the app would keep
+//   and report back (the four required values, the database URL and the
+//   storage bucket, each up to its first NUL) that is not valid UTF-8:
+//   FlutterError with code "initialize_app_request_arg is not valid UTF-8."
+//   and message "Error", as the channel's own argument errors are answered.
 // - OptionsFromResource: the options of the first default configuration file
 //   in the working directory that loads, or FlutterError with code
 //   kNoOptionsResourceErrorCode when none does.

@@ -322,18 +322,17 @@ TEST_F(FirebaseCorePluginTest, InitializeAppAddsNoWorkToAppCreate) {
   }
 }
 
-// Text that is not UTF-8 never reaches the app core: where an app would
-// keep it (its name, the option values mapped to its options), the message
-// is refused naming the argument, no app is created, nothing is logged, and
-// initializeCore keeps answering the apps it knew, all in valid UTF-8.
+// Text that is not UTF-8 never reaches the app core where a new app would
+// keep and show it (its name, the option values it reports back, each up
+// to its first NUL): the message is refused naming the argument, no app is
+// created, nothing is logged, and initializeCore keeps answering the apps
+// it knew, all in valid UTF-8.
 TEST_F(FirebaseCorePluginTest, TextAnAppWouldKeepIsRefusedUnlessUtf8) {
   channels_.InitializeApp("utf8-kept", Options("k", "i", "s", "p"));
   const std::vector<CoreInitializeResponse> before = channels_.InitializeCore();
 
   CoreFirebaseOptions bad_bucket = Options("k", "i", "s", "p");
   bad_bucket.set_storage_bucket("bucket-\xF5");
-  CoreFirebaseOptions bad_tracking = Options("k", "i", "s", "p");
-  bad_tracking.set_tracking_id("UA-\xC0\x80");  // overlong NUL
   CoreFirebaseOptions bad_url = Options("k", "i", "s", "p");
   bad_url.set_database_url("\xED\xA0\x80");  // surrogate U+D800
   const struct {
@@ -351,8 +350,6 @@ TEST_F(FirebaseCorePluginTest, TextAnAppWouldKeepIsRefusedUnlessUtf8) {
        "initialize_app_request_arg is not valid UTF-8."},
       {"storage bucket", "utf8-bad-bucket", bad_bucket,
        "initialize_app_request_arg is not valid UTF-8."},
-      {"tracking id, kept though never reported", "utf8-bad-tracking",
-       bad_tracking, "initialize_app_request_arg is not valid UTF-8."},
       {"database URL", "utf8-bad-url", bad_url,
        "initialize_app_request_arg is not valid UTF-8."},
       {"two fields whose halves would join into valid text", "utf8-split",
@@ -390,15 +387,36 @@ TEST_F(FirebaseCorePluginTest, TextAnAppWouldKeepIsRefusedUnlessUtf8) {
   }
 }
 
-// Text that goes nowhere is not judged: an option the plugin drops, and the
-// name given to the per-app methods, which change nothing and succeed.
+// Text that goes nowhere is not judged: an option the plugin drops, the
+// tracking id (kept, but never reported, logged or written), bytes after a
+// NUL (the app's copy ends there), options for a name that is taken (that
+// app comes back unchanged, as for any other options), and the name given
+// to the per-app methods, which change nothing and succeed.
 TEST_F(FirebaseCorePluginTest, TextThatGoesNowhereIsNotJudged) {
   CoreFirebaseOptions carried = Options("k", "i", "s", "p");
   carried.set_option_13("\xED\xA0\x80");
+  carried.set_tracking_id("UA-\xC0\x80");  // overlong NUL
+  carried.set_storage_bucket(std::string("bucket\0\xF5", 8));
   CoreInitializeResponse response =
       channels_.InitializeApp("utf8-carried", carried);
   EXPECT_EQ(response.name(), "utf8-carried");
   EXPECT_EQ(response.options().option_13(), nullptr);
+  EXPECT_EQ(response.options().tracking_id(), nullptr);
+  ASSERT_NE(response.options().storage_bucket(), nullptr);
+  EXPECT_EQ(*response.options().storage_bucket(), "bucket");
+  EXPECT_EQ(firebase::App::Find("utf8-carried")->options().tracking_id,
+            "UA-\xC0\x80");
+
+  const CoreFirebaseOptions not_utf8 = Options("k\xFF", "i", "s", "p");
+  {
+    LogCapture capture;
+    response = channels_.InitializeApp("utf8-carried", not_utf8);
+    EXPECT_THAT(capture.Lines(),
+                ::testing::ElementsAre(
+                    "ERROR: App utf8-carried already created, options "
+                    "will not be applied."));
+  }
+  EXPECT_EQ(response.options().api_key(), "k");
 
   const std::vector<CoreInitializeResponse> apps = channels_.InitializeCore();
   const EncodableValue success = EncodableList{EncodableValue()};

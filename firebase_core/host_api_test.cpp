@@ -307,9 +307,6 @@ TEST_F(HostApiTest, ArgumentFailures) {
       {"name not UTF-8 wins over a null request", kInitializeAppChannel,
        FromHex("0c 02 07 02 61 ff 00"),
        HandlerError("app_name_arg is not valid UTF-8.")},
-      {"name not UTF-8 after a NUL", kInitializeAppChannel,
-       Bytes(EncodableList{std::string("a\0\xE4\xB8", 4), options}),
-       HandlerError("app_name_arg is not valid UTF-8.")},
   };
   CaptureStderr();
   for (const FailureCase& c : cases) {
@@ -348,9 +345,10 @@ TEST_F(HostApiTest, WellFormedNonAsciiTextReachesTheImplementationUnchanged) {
                 "Delete " + name}));
 }
 
-// Only initializeApp's name is judged here: it becomes the app's name. The
-// options record and the per-app methods' names reach the implementation
-// as they came, whatever their bytes; the plugin decides what it keeps.
+// Only initializeApp's name up to its first NUL is judged here: that
+// becomes the app's name, and bytes after it go nowhere. The options record
+// and the per-app methods' names reach the implementation as they came,
+// whatever their bytes; the plugin decides what it keeps.
 TEST_F(HostApiTest, TextThatIsNotUtf8ElsewhereReachesTheImplementation) {
   CoreFirebaseOptions options = BareOptions();
   options.set_api_key("k\xC0\x80");       // overlong NUL
@@ -368,12 +366,18 @@ TEST_F(HostApiTest, TextThatIsNotUtf8ElsewhereReachesTheImplementation) {
   EXPECT_EQ(Call(kSetResourceManagementChannel, EncodableList{name, false}),
             success);
   EXPECT_EQ(Call(kDeleteChannel, FromHex("0c 01 07 01 80")), success);
+  const std::string after_nul("b\0\xE4\xB8", 4);
+  EXPECT_EQ(flutter::Get<EncodableList>(
+                Call(kInitializeAppChannel,
+                     EncodableList{after_nul, CustomEncodableValue(options)}))
+                .size(),
+            1u);
   EXPECT_EQ(api_.calls,
             (std::vector<std::string>{
                 "InitializeApp a k\xC0\x80",
                 "SetAutomaticDataCollectionEnabled " + name + " true",
                 "SetAutomaticResourceManagementEnabled " + name + " false",
-                "Delete \x80"}));
+                "Delete \x80", "InitializeApp " + after_nul + " k\xC0\x80"}));
 }
 
 // Errors that come from the implementation, on every channel.
