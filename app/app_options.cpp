@@ -20,9 +20,20 @@ constexpr const char* kDefaultConfigFiles[] = {
     "google-services.json",
 };
 
-// Option fields are texts: a string that holds "\u0000" ends there.
+// Takes the string's bytes whole, an escaped NUL ("\u0000") among them.
 void CopyIfPresent(const flatbuffers::String* value, std::string* field) {
-  if (value != nullptr) *field = value->c_str();
+  if (value != nullptr) *field = value->str();
+}
+
+// Whether a required value is missing: empty, or (as every user of it reads
+// the value as text, up to its first NUL) one that starts with a NUL, which
+// a configuration file can hold ("\u0000...") and would otherwise seem to
+// supply.
+bool ReadsAsEmpty(const std::string& value) { return value.c_str()[0] == '\0'; }
+
+bool AnyRequiredMissing(const AppOptions& options) {
+  return ReadsAsEmpty(options.app_id) || ReadsAsEmpty(options.api_key) ||
+         ReadsAsEmpty(options.project_id);
 }
 
 // The first client whose client_info has android_client_info with a
@@ -159,19 +170,19 @@ AppOptions* AppOptions::LoadDefault(AppOptions* options,
 
 bool AppOptions::PopulateMissingFromDefaults(std::string* out_config_file) {
   internal::CountOptionCompletion();
-  if (app_id.empty() || api_key.empty() || project_id.empty()) {
+  if (AnyRequiredMissing(*this)) {
     AppOptions defaults;
     if (LoadDefault(&defaults, out_config_file) == nullptr) {
       LogError(
           "Failed to load default options when attempting to populate "
           "missing fields");
     } else {
-      if (app_id.empty()) app_id = defaults.app_id;
-      if (api_key.empty()) api_key = defaults.api_key;
-      if (project_id.empty()) project_id = defaults.project_id;
+      if (ReadsAsEmpty(app_id)) app_id = defaults.app_id;
+      if (ReadsAsEmpty(api_key)) api_key = defaults.api_key;
+      if (ReadsAsEmpty(project_id)) project_id = defaults.project_id;
     }
   }
-  if (app_id.empty() || api_key.empty() || project_id.empty()) {
+  if (AnyRequiredMissing(*this)) {
     LogError(
         "App ID, API key, and Project ID must be specified in App options.");
     return false;
@@ -190,9 +201,9 @@ std::string DefaultConfigFileNames() {
 
 std::string MissingRequiredOptions(const AppOptions& options) {
   std::vector<const char*> missing;
-  if (options.api_key.empty()) missing.push_back("API key");
-  if (options.app_id.empty()) missing.push_back("app ID");
-  if (options.project_id.empty()) missing.push_back("project ID");
+  if (ReadsAsEmpty(options.api_key)) missing.push_back("API key");
+  if (ReadsAsEmpty(options.app_id)) missing.push_back("app ID");
+  if (ReadsAsEmpty(options.project_id)) missing.push_back("project ID");
   std::string text;
   for (size_t i = 0; i < missing.size(); ++i) {
     if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";

@@ -32,8 +32,9 @@ struct AppOptions {
   std::string project_id;  // required
 
   // Fills `options` from the configuration JSON in `config` (NUL-terminated,
-  // UTF-8; neither may be null). Values the configuration does not hold are
-  // left as they were. Keys the schema does not know are skipped at any
+  // UTF-8; neither may be null). Values are taken as the strings' bytes,
+  // escaped NULs included; values the configuration does not hold are left
+  // as they were. Keys the schema does not know are skipped at any
   // depth. Returns `options`, or null when the text does not parse, the
   // built buffer fails verification, or `project_info` or a client with an
   // Android package name is missing; on such a failure `options` may hold
@@ -53,8 +54,10 @@ struct AppOptions {
 
   // Completes this record's empty app_id, api_key and project_id from the
   // default configuration files (no other field is taken from them; nothing
-  // is read when all three are set). Returns true when all three are
-  // non-empty afterwards; otherwise logs an error and returns false. The
+  // is read when all three are set). A value that starts with a NUL counts
+  // as empty, as it reads as empty text wherever it is used. Returns true
+  // when all three are set afterwards; otherwise logs an error and returns
+  // false. The
   // name of the configuration file that was used goes to `out_config_file`
   // when given; it is left untouched when no file was read or none loaded.
   bool PopulateMissingFromDefaults(std::string* out_config_file = nullptr);
@@ -64,7 +67,8 @@ struct AppOptions {
 // ", ": "google-services-desktop.json, google-services.json".
 std::string DefaultConfigFileNames();
 
-// The required values that `options` lacks, in words: "API key", "app ID"
+// The required values that `options` lacks (empty, or starting with a NUL),
+// in words: "API key", "app ID"
 // and "project ID" in that order, joined by ", " and a final " and ".
 // Empty when none is missing.
 std::string MissingRequiredOptions(const AppOptions& options);

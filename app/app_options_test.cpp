@@ -175,27 +175,27 @@ TEST(AppOptionsJson, ReadsEachOptionFromItsPlace) {
        kPrefilled,
        AppOptions(),
        {"Database URL", "Storage bucket", "Project ID", "API key", "App ID"}},
-      {"a text ends at an escaped NUL",
-       R"({"project_info": {"project_id": "before\u0000after"},
-           "client": [{"client_info": {"android_client_info":
-                                           {"package_name": "p\u0000q"}}}]})",
-       AppOptions(),
-       {"p", "", "", "", "", "", "", "before"},
-       {"Database URL", "Storage bucket", "API key", "App ID"}},
-      {"a text that starts with an escaped NUL is empty, not absent",
+      {"an escaped NUL is kept with the text around it",
        R"({"project_info": {"project_number": "\u0000111",
-                            "firebase_url": "\u0000", "project_id": "\u0000p",
-                            "storage_bucket": "b"},
+                            "firebase_url": "https://db\u0000x",
+                            "project_id": "before\u0000after",
+                            "storage_bucket": "\u0000"},
            "client": [{"client_info": {"mobilesdk_app_id": "\u0000app",
                                        "android_client_info":
-                                           {"package_name": "\u0000pkg"}},
+                                           {"package_name": "p\u0000q"}},
                        "api_key": [{"current_key": "\u0000key"}],
                        "services": {"analytics_service": {
                            "analytics_property":
                                {"tracking_id": "\u0000UA"}}}}]})",
        kPrefilled,
-       {"", "", "", "", "", "", "b", ""},
-       {"Database URL", "Project ID", "API key", "App ID"}},
+       {std::string("p\0q", 3), std::string("\0key", 4),
+        std::string("\0app", 4), std::string("https://db\0x", 12),
+        std::string("\0UA", 3),
+        std::string("\0"
+                    "111",
+                    4),
+        std::string("\0", 1), std::string("before\0after", 12)},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -727,6 +727,29 @@ TEST_F(DefaultConfigTest, CompleteOptionsReadNoFile) {
   EXPECT_THAT(capture.Lines(), IsEmpty());
   EXPECT_EQ(Describe(options),
             Describe({"", "key", "app", "", "", "", "", "project"}));
+}
+
+// A required value that starts with an escaped NUL reads as empty wherever
+// it is used: the file does not supply it, and the options stay incomplete.
+TEST_F(DefaultConfigTest, ARequiredValueStartingWithANulSuppliesNothing) {
+  Write(kDesktop, R"({
+    "project_info": {"project_id": "\u0000project",
+                     "firebase_url": "https://db\u0000x"},
+    "client": [{"client_info": {"mobilesdk_app_id": "app",
+                                "android_client_info": {"package_name": "p"}},
+                "api_key": [{"current_key": "key"}]}]})");
+  AppOptions options;
+  options.api_key = std::string("\0caller", 7);
+  LogCapture capture;
+  EXPECT_FALSE(options.PopulateMissingFromDefaults());
+  EXPECT_THAT(capture.Lines(),
+              ElementsAre("WARNING: Storage bucket not set in the Firebase "
+                          "config.",
+                          "ERROR: App ID, API key, and Project ID must be "
+                          "specified in App options."));
+  EXPECT_EQ(options.api_key, "key");
+  EXPECT_EQ(options.project_id, std::string("\0project", 8));
+  EXPECT_EQ(MissingRequiredOptions(options), "project ID");
 }
 
 TEST_F(DefaultConfigTest, OnlyMissingRequiredValuesAreTaken) {

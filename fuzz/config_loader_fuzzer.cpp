@@ -4,7 +4,6 @@
 // - AppOptions::LoadFromJsonConfig returns the record it was given or null,
 //   logging why; the sanitizers watch the JSON parser, the verifier and the
 //   copying of the fields.
-// - Every field it fills ends at its first NUL, as the record's texts do.
 // - The same bytes read from a file (LoadOptionsFromFile, the path the app
 //   core takes) give the same outcome and the same fields (checked for
 //   inputs whose length is a multiple of 4).
@@ -69,11 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       AppOptions::LoadFromJsonConfig(text.c_str(), &options);
   if (loaded != nullptr && loaded != &options) {
     Fail("LoadFromJsonConfig returned another record");
-  }
-  for (const std::string* field : Fields(options)) {
-    if (field->find('\0') != std::string::npos) {
-      Fail("a loaded field holds a NUL");
-    }
   }
 
   // The file doubles the time of a run: a quarter of the inputs take it,
