@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <utility>
 
+#include "base/log.h"
 #include "base/tick_count.h"
 
 namespace firebase {
@@ -20,12 +22,19 @@ constexpr uint64_t kMaxWaitMs = 0xFFFFFFFEu;
 // could not be created, so that nothing can wake it.
 constexpr uint64_t kPollWithoutSemaphoreMs = 50;
 
+std::thread StartStdThread(std::function<void()> body) {
+  return std::thread(std::move(body));
+}
+
 }  // namespace
 
 Scheduler::Scheduler() : Scheduler(&quillet::TickCountMs) {}
 
-Scheduler::Scheduler(TickSource tick_source)
-    : tick_source_(tick_source), mutex_(Mutex::Recursive), wake_semaphore_(0) {}
+Scheduler::Scheduler(TickSource tick_source, ThreadStarter start_thread)
+    : tick_source_(tick_source),
+      start_thread_(start_thread != nullptr ? start_thread : &StartStdThread),
+      mutex_(Mutex::Recursive),
+      wake_semaphore_(0) {}
 
 Scheduler::~Scheduler() { Stop(); }
 
@@ -43,14 +52,32 @@ void Scheduler::Stop() {
 
 void Scheduler::Schedule(std::shared_ptr<callback::Callback> callback,
                          uint64_t delay_ms) {
-  MutexLock lock(mutex_);
-  if (!worker_.joinable() && !stopping_) {
-    try {
-      worker_ = std::thread(&Scheduler::WorkerLoop, this);
-    } catch (const std::system_error&) {
-      // No thread now; the request waits in the queue for the next try.
+  // Logged once the queue lock is released: the queue lock is taken alone.
+  std::string start_failure;
+  {
+    MutexLock lock(mutex_);
+    if (!worker_.joinable() && !stopping_) {
+      try {
+        worker_ = start_thread_([this] { WorkerLoop(); });
+      } catch (const std::system_error& error) {
+        // No thread now; the request waits in the queue for the next try.
+        if (!start_failure_logged_) {
+          start_failure_logged_ = true;
+          start_failure = error.what();
+          if (start_failure.empty()) start_failure = "no reason given";
+        }
+      }
     }
+    Queue(std::move(callback), delay_ms);
   }
+  if (!start_failure.empty()) {
+    LogError("Unable to start the scheduler's worker thread: %s",
+             start_failure.c_str());
+  }
+}
+
+void Scheduler::Queue(std::shared_ptr<callback::Callback> callback,
+                      uint64_t delay_ms) {
   auto request = std::make_unique<ScheduledRequest>();
   request->id = ++next_request_id_;
   request->callback = std::move(callback);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,11 +46,16 @@ class Scheduler {
  public:
   // Milliseconds since some fixed start; the scheduler's only clock.
   using TickSource = uint64_t (*)();
+  // Starts `body` on a new thread, or throws std::system_error when the
+  // system refuses one, as the std::thread constructor does.
+  using ThreadStarter = std::thread (*)(std::function<void()> body);
 
   // No worker thread yet; the clock is the system tick count.
   Scheduler();
-  // For tests: the same with another clock.
-  explicit Scheduler(TickSource tick_source);
+  // For tests: the same with another clock, and another way to start the
+  // worker thread (null: std::thread's).
+  explicit Scheduler(TickSource tick_source,
+                     ThreadStarter start_thread = nullptr);
 
   // Stops the worker as Stop does.
   ~Scheduler();
@@ -60,8 +66,10 @@ class Scheduler {
   // Queues `callback` to run `delay_ms` milliseconds from now on the worker
   // thread, starting the worker if there is none yet, and returns at once.
   // The scheduler keeps a share of the callback until it has run. Should the
-  // system refuse to start the thread, the request stays queued and the next
-  // Schedule tries again.
+  // system refuse to start the thread, the request stays queued, the first
+  // such refusal of this scheduler is logged as an error ("Unable to start
+  // the scheduler's worker thread: <reason>"), and the next Schedule tries
+  // again. The message is logged after the queue lock is released.
   void Schedule(std::shared_ptr<callback::Callback> callback,
                 uint64_t delay_ms = 0);
   // The same for a function object, wrapped in a CallbackStdFunction.
@@ -95,10 +103,15 @@ class Scheduler {
     }
   };
 
+  // Adds a request for `callback` and posts the semaphore. Caller holds
+  // mutex_.
+  void Queue(std::shared_ptr<callback::Callback> callback, uint64_t delay_ms);
   void WorkerLoop();
 
   const TickSource tick_source_;
+  const ThreadStarter start_thread_;
   std::thread worker_;                                    // guarded by mutex_
+  bool start_failure_logged_ = false;                     // guarded by mutex_
   bool stopping_ = false;                                 // guarded by mutex_
   uint64_t next_request_id_ = 0;                          // guarded by mutex_
   std::vector<std::unique_ptr<ScheduledRequest>> queue_;  // guarded by mutex_

@@ -8,10 +8,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "base/semaphore.h"
+#include "base/testing/log_capture.h"
 #include "base/tick_count.h"
 
 namespace firebase {
@@ -206,6 +208,50 @@ TEST(Scheduler, RunsRequestsWithoutSpinningWhenItsSemaphoreFailed) {
   // times in all when it polls).
   scheduler.Schedule(log.Entry("in an hour"), 3600 * 1000);
   EXPECT_FALSE(spinning.TimedWait(1000));
+}
+
+// A thread starter that the system refuses while `refusals` lasts.
+class RefusingThreadStarter {
+ public:
+  static std::thread Start(std::function<void()> body) {
+    if (refusals_ > 0) {
+      --refusals_;
+      throw std::system_error(
+          std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(std::move(body));
+  }
+  static void Refuse(int times) { refusals_ = times; }
+
+ private:
+  static inline std::atomic<int> refusals_{0};
+};
+
+// With threads run out, a request cannot start the worker: the scheduler
+// says so once, keeps the request, and the next request starts the worker,
+// which then runs both.
+TEST(Scheduler, SaysOnceWhenItsThreadCannotStartAndTriesAgainNextTime) {
+  RunLog log;
+  RefusingThreadStarter::Refuse(2);
+  Scheduler scheduler(&quillet::TickCountMs, &RefusingThreadStarter::Start);
+  std::vector<std::string> lines;
+  {
+    quillet::testing::LogCapture capture;
+    scheduler.Schedule(log.Entry("first"));
+    scheduler.Schedule(log.Entry("second"));
+    EXPECT_FALSE(scheduler.HasWorkerThread());
+    lines = capture.Lines();
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], ::testing::StartsWith(
+                            "ERROR: Unable to start the scheduler's worker "
+                            "thread: "));
+  EXPECT_THAT(log.names(), ::testing::IsEmpty());
+
+  scheduler.Schedule(log.Entry("third"));
+  EXPECT_TRUE(scheduler.HasWorkerThread());
+  ASSERT_TRUE(log.WaitFor(3));
+  EXPECT_THAT(log.names(), ElementsAre("first", "second", "third"));
 }
 
 // Several threads schedule at once, the first requests of all of them
