@@ -41,6 +41,16 @@ const char* LogLevelPrefix(LogLevel level) {
   return kLogLevelPrefixes[static_cast<int>(level)];
 }
 
+namespace internal {
+
+Mutex* ReplaceLogMutexForTesting(Mutex* mutex) {
+  Mutex* const previous = g_log_mutex;
+  g_log_mutex = mutex;
+  return previous;
+}
+
+}  // namespace internal
+
 void SetLogLevel(LogLevel level) { g_log_level = level; }
 
 LogLevel GetLogLevel() { return g_log_level; }

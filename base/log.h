@@ -66,6 +66,15 @@ void LogError(const char* format, ...) QUILLET_PRINTF_FORMAT(1, 2);
 // through LogMessageV, which holds the logging lock around this call.
 void PlatformLogMessage(LogLevel level, const char* format, va_list args);
 
+class Mutex;
+namespace internal {
+
+// For tests: puts `mutex` in the logging lock's place and returns the lock
+// that was there. Only while no other thread logs.
+Mutex* ReplaceLogMutexForTesting(Mutex* mutex);
+
+}  // namespace internal
+
 }  // namespace firebase
 
 #endif  // QUILLET_BASE_LOG_H_

@@ -13,6 +13,8 @@
 #ifndef QUILLET_BASE_MUTEX_H_
 #define QUILLET_BASE_MUTEX_H_
 
+#include <atomic>
+
 namespace firebase {
 
 class Mutex {
@@ -36,7 +38,15 @@ class Mutex {
   // Kernel errors (a release by a non-owner, one too many) are ignored.
   void Release();
 
+  // For tests: while set, mutexes constructed (on any thread) fail their
+  // creation, as on a system out of resources, and so every wait on them.
+  static void FailCreationForTesting(bool fail) {
+    fail_creation_for_testing_ = fail;
+  }
+
  private:
+  static inline std::atomic<bool> fail_creation_for_testing_{false};
+
   void* handle_;  // Windows HANDLE (natively the POSIX lock), owned.
   int mode_;      // Mode flags; bit 0 set means recursive.
 };

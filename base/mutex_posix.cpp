@@ -75,6 +75,7 @@ int AcquireOneCount(OneCountSemaphore* semaphore) {
 }  // namespace
 
 Mutex::Mutex(Mode mode) : handle_(nullptr), mode_(mode) {
+  if (fail_creation_for_testing_) return;
   handle_ =
       (mode_ & Recursive) ? CreateRecursiveLock() : CreateOneCountSemaphore();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/log.h"
 #include "base/semaphore.h"
 #include "base/testing/child_scenario.h"
 
@@ -95,6 +96,35 @@ TEST(Mutex, WaitOnAnAbandonedMutexIsAnAssertion) {
   EXPECT_EQ(out.standard_output,
             std::string("ASSERT: ret == ((((DWORD )0x00000000L) ) + 0 )") +
                 quillet::testing::kLineEnd);
+}
+
+// The exit code of a process that std::abort ended.
+#if defined(_WIN32)
+constexpr unsigned long kAbortExitCode = 3;
+#else
+constexpr unsigned long kAbortExitCode = 128 + 6;  // SIGABRT
+#endif
+
+// The logging lock itself fails (its kernel object could not be made): the
+// report of the failure would take the same lock and fail again, over and
+// over until the stack overflowed. The second failure ends the process at
+// once instead.
+const bool kBrokenLogLock =
+    quillet::testing::RegisterChildScenario("broken_logging_lock", [] {
+      Mutex::FailCreationForTesting(true);
+      Mutex* broken = new Mutex(Mutex::Recursive);
+      Mutex::FailCreationForTesting(false);
+      internal::ReplaceLogMutexForTesting(broken);
+      LogError("not written");
+      std::puts("returned");
+    });
+
+TEST(Mutex, ALockThatFailsWhileItsFailureIsReportedEndsTheProcessAtOnce) {
+  quillet::testing::ChildOutput out =
+      quillet::testing::RunChildScenario("broken_logging_lock");
+  ASSERT_TRUE(out.started);
+  EXPECT_EQ(out.exit_code, kAbortExitCode);
+  EXPECT_EQ(out.standard_output, "");
 }
 
 TEST(Semaphore, TryWaitTakesOnlyPostedCounts) {

@@ -8,6 +8,7 @@
 namespace firebase {
 
 Mutex::Mutex(Mode mode) : handle_(nullptr), mode_(mode) {
+  if (fail_creation_for_testing_) return;
   if (mode_ & Recursive) {
     handle_ = CreateMutexA(nullptr, FALSE, nullptr);
   } else {
@@ -15,7 +16,9 @@ Mutex::Mutex(Mode mode) : handle_(nullptr), mode_(mode) {
   }
 }
 
-Mutex::~Mutex() { CloseHandle(handle_); }
+Mutex::~Mutex() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+}
 
 void Mutex::Acquire() {
   const DWORD ret = WaitForSingleObject(handle_, INFINITE);
