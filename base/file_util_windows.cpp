@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/file_util.h"
+#include "base/win/system_function.h"
 #include "base/win/unique_resource.h"
 
 namespace quillet {
@@ -225,10 +226,17 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
 }
 
 std::wstring LocalAppDataFolder(std::string* out_error) {
+  // From the system folder at run time: as a load-time import, shell32 would
+  // bring Wine's shcore in from beside the executable.
+  static const quillet::win::SystemFunction<decltype(&SHGetKnownFolderPath)>
+      get_known_folder_path(L"shell32.dll", "SHGetKnownFolderPath");
   // The buffer is freed whether or not the call succeeded.
   UniqueCoTaskMemBuffer<PWSTR> shell_path;
   const HRESULT result =
-      SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, shell_path.put());
+      get_known_folder_path
+          ? get_known_folder_path.get()(FOLDERID_LocalAppData, 0, nullptr,
+                                        shell_path.put())
+          : HRESULT_FROM_WIN32(get_known_folder_path.error());
   if (FAILED(result)) {
     if (out_error != nullptr) {
       *out_error =

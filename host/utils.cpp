@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/win/system_function.h"
 #include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 #include "embedding/flutter_windows.h"
@@ -49,9 +50,14 @@ void OpenConsole() {
 }
 
 std::vector<std::string> ReadCommandLineArguments() {
+  // From the system folder at run time: as a load-time import, shell32 would
+  // bring Wine's shcore in from beside the executable before wWinMain runs.
+  static const quillet::win::SystemFunction<decltype(&CommandLineToArgvW)>
+      command_line_to_argv(L"shell32.dll", "CommandLineToArgvW");
+  if (!command_line_to_argv) return std::vector<std::string>();
   int argc = 0;
   const quillet::win::UniqueLocalBuffer<wchar_t**> argv(
-      CommandLineToArgvW(GetCommandLineW(), &argc));
+      command_line_to_argv.get()(GetCommandLineW(), &argc));
   if (!argv) return std::vector<std::string>();
 
   std::vector<std::string> arguments;

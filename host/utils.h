@@ -37,7 +37,8 @@ void OpenConsoleWith(const ConsoleCalls& calls);
 
 // The command-line arguments after the program name, as UTF-8, in order. An
 // argument that cannot be converted keeps its place as an empty string; an
-// unsplittable command line gives an empty list.
+// unsplittable command line, or a system without shell32's function, gives
+// an empty list.
 std::vector<std::string> ReadCommandLineArguments();
 
 // Converts a NUL-terminated UTF-16 text to UTF-8 with the strict policy of

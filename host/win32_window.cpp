@@ -1,5 +1,6 @@
 #include "host/win32_window.h"
 
+#include "base/win/system_function.h"
 #include "base/win/unique_resource.h"
 #include "embedding/flutter_windows.h"
 #include "resource.h"
@@ -23,19 +24,10 @@ int g_active_window_count = 0;
 // system's colours.
 HRESULT WINAPI SetWindowAttributeOfSystem(HWND window, DWORD attribute,
                                           LPCVOID value, DWORD size) {
-  static const Win32Window::WindowAttributeSetter set_window_attribute = [] {
-    quillet::win::UniqueModule dwmapi(
-        LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    if (!dwmapi) return Win32Window::WindowAttributeSetter(nullptr);
-    auto function = reinterpret_cast<Win32Window::WindowAttributeSetter>(
-        reinterpret_cast<void*>(
-            GetProcAddress(dwmapi.get(), "DwmSetWindowAttribute")));
-    // Kept loaded for the life of the process once the function is there.
-    if (function != nullptr) dwmapi.release();
-    return function;
-  }();
-  if (set_window_attribute == nullptr) return E_NOTIMPL;
-  return set_window_attribute(window, attribute, value, size);
+  static const quillet::win::SystemFunction<Win32Window::WindowAttributeSetter>
+      set_window_attribute(L"dwmapi.dll", "DwmSetWindowAttribute");
+  if (!set_window_attribute) return E_NOTIMPL;
+  return set_window_attribute.get()(window, attribute, value, size);
 }
 
 Win32Window::WindowAttributeSetter g_set_window_attribute =
@@ -49,6 +41,8 @@ int Scale(unsigned int source, double scale_factor) {
 // Lets the system scale the non-client area with the DPI where it offers
 // that (Windows 10 1607 and later); older systems go without.
 void EnableFullDpiSupportIfAvailable(HWND window) {
+  // User32 is loaded already (a load-time import the system pins), so the
+  // load by name finds that module and searches no folder.
   const quillet::win::UniqueModule user32(LoadLibraryA("User32.dll"));
   if (!user32) return;
   using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);

@@ -1,8 +1,10 @@
 // Where Quillet takes libraries from: a library named like a system one
 // (dwmapi.dll, shcore.dll) beside the executable, in the working folder or
-// on PATH is never loaded, and the application's dependencies are not looked
-// for in the working folder. The planted library (planted_library.dll, built
-// beside this test) leaves "<its path>.loaded" beside itself when loaded.
+// on PATH is never loaded; a plugin library missing from the bundle is not
+// taken from the working folder or PATH; and the application's dependencies
+// are not looked for in the working folder. The planted library
+// (planted_library.dll, built beside this test) leaves "<its path>.loaded"
+// beside itself when loaded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -125,14 +127,15 @@ class LibrarySearchTest : public ::testing::Test {
 };
 
 TEST_F(LibrarySearchTest, ASystemLibraryNamePlantedNearTheProgramIsNotLoaded) {
-  // The dark theme makes Quillet set its frame's attribute through dwmapi.
+  // The dark theme makes Quillet set its frame's attribute through dwmapi;
+  // the embedding asks shcore for the monitor's DPI. Wine takes both from
+  // beside the executable when they are imported or loaded by name, and its
+  // shell32 imports shcore.
   ScopedDarkTheme dark;
   ASSERT_TRUE(dark.set());
-  // No shcore.dll here: Wine's own shell32 imports shcore at start-up and
-  // would take one beside the executable (Windows never does: it is a
-  // known DLL there).
   for (const std::filesystem::path& folder : {bundle_, work_, on_path_}) {
     Plant(folder, L"dwmapi.dll");
+    Plant(folder, L"shcore.dll");
   }
 
   // The program still runs: the engine answers with the plugins' registrars.
@@ -157,6 +160,28 @@ TEST_F(LibrarySearchTest, ASystemLibraryNamePlantedNearTheProgramIsNotLoaded) {
 
   EXPECT_EQ(LoadedLibraries({bundle_, work_, on_path_}),
             std::vector<std::string>());
+}
+
+TEST_F(LibrarySearchTest,
+       AMissingPluginLibraryIsNotTakenFromWorkingFolderOrPath) {
+  // The planted library exports this plugin's registration function, so
+  // the program would start with it.
+  constexpr wchar_t kPlugin[] = L"url_launcher_windows_plugin.dll";
+  ASSERT_TRUE(std::filesystem::remove(bundle_ / kPlugin));
+  Plant(work_, kPlugin);
+  Plant(on_path_, kPlugin);
+
+  ChannelScript script;
+  script.Send("quillet/embedding", TextBytes("registrars"));
+  const ProcessResult result = Run(&script);
+  ASSERT_TRUE(result.started) << result.start_error;
+  EXPECT_TRUE(result.exited);
+  // The loader ends the start: STATUS_DLL_NOT_FOUND (the wine command's
+  // exit code, 53, is its low byte).
+  constexpr DWORD kDllNotFound = 0xC0000135;
+  EXPECT_EQ(result.exit_code, kDllNotFound) << result.standard_error;
+  EXPECT_FALSE(std::filesystem::exists(work_ / "replies.txt"));
+  EXPECT_EQ(LoadedLibraries({work_, on_path_}), std::vector<std::string>());
 }
 
 TEST_F(LibrarySearchTest,

@@ -1,7 +1,7 @@
 // Tests of the Windows support unit against the real system: owners are
 // checked by asking Windows whether the raw resource is still alive,
 // conversions by their exact output, module paths against
-// GetModuleFileNameW.
+// GetModuleFileNameW, system functions against the loaded modules.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/win/module_path.h"
+#include "base/win/system_function.h"
 #include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 #include "gtest/gtest.h"
@@ -481,6 +482,62 @@ TEST(ModulePath, ExecutableFolderIsThePathWithoutItsLastPart) {
 TEST(ModulePath, UnknownModuleGivesEmpty) {
   int not_a_module = 0;
   EXPECT_EQ(ModulePath(reinterpret_cast<HMODULE>(&not_a_module)), L"");
+}
+
+// ---- System functions ------------------------------------------------------
+
+// `path` in lower case, for comparing paths as Windows does.
+std::wstring LowerPath(std::wstring path) {
+  CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+TEST(SystemFunction, TakesTheLibraryFromTheSystemFolderAndKeepsIt) {
+  // A system library that nothing in this test loads otherwise.
+  constexpr wchar_t kLibrary[] = L"dwmapi.dll";
+  ASSERT_EQ(GetModuleHandleW(kLibrary), nullptr);
+  using IsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
+  void* address = nullptr;
+  {
+    const SystemFunction<IsCompositionEnabled> function(
+        kLibrary, "DwmIsCompositionEnabled");
+    ASSERT_TRUE(function);
+    EXPECT_EQ(function.error(), static_cast<DWORD>(ERROR_SUCCESS));
+    address = reinterpret_cast<void*>(function.get());
+  }
+  // Still loaded once the object is gone: the pointer stays valid.
+  const HMODULE module = GetModuleHandleW(kLibrary);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(address, reinterpret_cast<void*>(
+                         GetProcAddress(module, "DwmIsCompositionEnabled")));
+  std::wstring system(MAX_PATH, L'\0');
+  system.resize(GetSystemDirectoryW(system.data(), MAX_PATH));
+  ASSERT_FALSE(system.empty());
+  EXPECT_EQ(LowerPath(ModulePath(module)),
+            LowerPath(system + L"\\" + kLibrary));
+}
+
+TEST(SystemFunction, MissingFunctionOrLibraryGivesNullAndWhy) {
+  const struct {
+    const char* name;
+    const wchar_t* library;
+    const char* function;
+    DWORD error;
+  } cases[] = {
+      {"no such function", L"msimg32.dll", "QuilletNoSuchFunction",
+       ERROR_PROC_NOT_FOUND},
+      {"no such library", L"quillet_no_such_library.dll", "AlphaBlend",
+       ERROR_MOD_NOT_FOUND},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const SystemFunction<FARPROC> function(row.library, row.function);
+    EXPECT_FALSE(function);
+    EXPECT_EQ(function.get(), nullptr);
+    EXPECT_EQ(function.error(), row.error);
+    // A library without the function is not kept.
+    EXPECT_EQ(GetModuleHandleW(row.library), nullptr);
+  }
 }
 
 }  // namespace

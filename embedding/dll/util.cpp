@@ -1,6 +1,7 @@
 #include "embedding/dll/util.h"
 
 #include "base/win/module_path.h"
+#include "base/win/system_function.h"
 #include "base/win/unique_resource.h"
 
 namespace quillet {
@@ -9,22 +10,11 @@ namespace embedder {
 namespace {
 
 // shcore's GetDpiForMonitor (Windows 8.1 and later), from the system folder
-// only, looked up once; the library stays loaded for the life of the
-// process. Null where the system has none.
+// only, looked up once. Null where the system has none.
 GetDpiForMonitorFunction ShcoreGetDpiForMonitor() {
-  static const GetDpiForMonitorFunction get_dpi_for_monitor = [] {
-    quillet::win::UniqueModule shcore(
-        LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    if (!shcore) return GetDpiForMonitorFunction(nullptr);
-    auto function =
-        reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(
-            GetProcAddress(shcore.get(), "GetDpiForMonitor")));
-    // Kept loaded for good once the function is there: the pointer is used
-    // until the process ends. Without it the library goes at once.
-    if (function != nullptr) shcore.release();
-    return function;
-  }();
-  return get_dpi_for_monitor;
+  static const quillet::win::SystemFunction<GetDpiForMonitorFunction>
+      get_dpi_for_monitor(L"shcore.dll", "GetDpiForMonitor");
+  return get_dpi_for_monitor.get();
 }
 
 // Replaced by tests only; null means shcore's.

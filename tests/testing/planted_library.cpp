@@ -1,10 +1,12 @@
 // A library that the library-search tests plant where Quillet must never
 // load one from: under a system library's name (dwmapi.dll, shcore.dll)
-// beside the executable, in the working folder or on PATH, and under its own
-// name as the application's dependency in the working folder. Loaded, it
-// leaves an empty file "<its own path>.loaded" beside itself, so a test sees
-// every load. It exports the functions Quillet would take from the system
-// libraries it stands in for, so that a load never stops the program.
+// beside the executable, in the working folder or on PATH; under a plugin
+// library's name (url_launcher_windows_plugin.dll) in the working folder
+// and on PATH; and under its own name as the application's dependency in
+// the working folder. Loaded, it leaves an empty file "<its own path>.loaded"
+// beside itself, so a test sees every load. It exports the functions Quillet
+// would take from the libraries it stands in for, so that a load never
+// stops the program.
 #include <windows.h>
 
 #include <string>
@@ -35,6 +37,10 @@ extern "C" __declspec(dllexport) HRESULT WINAPI
     GetDpiForMonitor(HMONITOR, int, UINT*, UINT*) {
   return E_NOTIMPL;
 }
+
+// url_launcher_windows_plugin.dll's: registers nothing.
+extern "C" __declspec(dllexport) void UrlLauncherWindowsRegisterWithRegistrar(
+    void*) {}
 
 // What the dependent application imports.
 extern "C" __declspec(dllexport) int PlantedLibraryValue() { return 1; }
