@@ -66,7 +66,7 @@ std::vector<Step> Steps() {
                                   "2000", "other-project");
   const CoreFirebaseOptions no_options("", "", "", "");
   CoreFirebaseOptions not_utf8_options = SentOptions();
-  not_utf8_options.set_tracking_id("UA-\xED\xA0\x80");  // surrogate
+  not_utf8_options.set_storage_bucket("bucket-\xED\xA0\x80");  // surrogate
   auto list = [](std::initializer_list<EncodableValue> values) {
     return EncodableValue(EncodableList(values));
   };
