@@ -28,7 +28,6 @@ namespace {
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using quillet::testing::LocalAppDataPath;
 using quillet::testing::ReadFileBytes;
 using quillet::testing::ScopedSymbolicLink;
 using quillet::testing::ScopedTempDir;
@@ -65,6 +64,18 @@ FILETIME LastWriteTime(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
   return data.ftLastWriteTime;
+}
+
+// The user's local application-data folder as the environment that Wine
+// gives every process names it: an oracle apart from the shell call that
+// Quillet and the test support make, so that a wrong known folder (the
+// roaming one, say) cannot pass for the right one.
+std::filesystem::path LocalAppDataPath() {
+  const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (size == 0) return std::filesystem::path();
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), size));
+  return std::filesystem::path(value);
 }
 
 // The heartbeat file of `app_name` in the prefix's local application-data
