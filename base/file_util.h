@@ -47,7 +47,8 @@ enum class ReadFileStatus {
   kUnknownSize,  // the size could not be determined (natively: no regular
                  // file)
   kTooLarge,     // more than the caller's limit; nothing was read
-  kShortRead,    // the read failed or delivered fewer bytes than the size
+  kShortRead,    // the file ended before its size (it shrank meanwhile)
+  kReadFailed,   // the system reported a read as failed (a disk error)
 };
 
 // Reads the whole file at `path`, opened for reading only (binary, shared

@@ -39,12 +39,36 @@ int AsDescriptor(NativeFile file) {
   return static_cast<int>(reinterpret_cast<intptr_t>(file));
 }
 
+enum class Naming {
+  kSame,     // `path_utf8` names the open file
+  kOther,    // it names another file, or nothing
+  kUnknown,  // the system could not tell
+};
+
 // Whether `fd` is still the file that `path_utf8` names.
-bool StillNamedBy(int fd, const std::string& path_utf8) {
+Naming NamedBy(int fd, const std::string& path_utf8) {
   struct stat opened;
   struct stat named;
-  return fstat(fd, &opened) == 0 && stat(path_utf8.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  if (fstat(fd, &opened) != 0) return Naming::kUnknown;
+  if (stat(path_utf8.c_str(), &named) != 0) {
+    return errno == ENOENT ? Naming::kOther : Naming::kUnknown;
+  }
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+             ? Naming::kSame
+             : Naming::kOther;
+}
+
+bool StillNamedBy(int fd, const std::string& path_utf8) {
+  return NamedBy(fd, path_utf8) == Naming::kSame;
+}
+
+// flock(LOCK_EX | LOCK_NB), asked again when a signal interrupts it: 0 when
+// the lock is ours, else the error (EWOULDBLOCK: another holds it).
+int LockExclusive(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
 }
 
 // Removes what an ended process left at `path_utf8`: a link as itself, a
@@ -58,7 +82,7 @@ bool RemoveLeftover(const std::string& path_utf8) {
     // A symbolic link in the file's place, or something that is no file.
     return errno == ELOOP && unlink(path_utf8.c_str()) == 0;
   }
-  if (flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  if (LockExclusive(leftover.get()) != 0) return false;
   return !StillNamedBy(leftover.get(), path_utf8) ||
          unlink(path_utf8.c_str()) == 0;
 }
@@ -145,7 +169,11 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
     const ssize_t read_count =
         read(file.get(), &(*contents)[total], contents->size() - total);
     if (read_count < 0 && errno == EINTR) continue;
-    if (read_count <= 0) break;
+    if (read_count < 0) {
+      contents->clear();
+      return ReadFileStatus::kReadFailed;
+    }
+    if (read_count == 0) break;
     total += static_cast<size_t>(read_count);
   }
   if (total < contents->size()) {
@@ -185,9 +213,15 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   const UniqueFd file =
       OpenFile(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
   if (!file.is_valid()) return ReplaceFileStatus::kCannotCreate;
-  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 ||
-      !StillNamedBy(file.get(), temporary)) {
-    // Another writer got hold of it first: not ours to remove.
+  // Another writer that got hold of it first (it holds the lock, or has
+  // already removed it and made its own) owns what has the name now: not
+  // ours to remove. When the system failed us instead, the file is ours.
+  const int lock_error = LockExclusive(file.get());
+  if (lock_error == EWOULDBLOCK) return ReplaceFileStatus::kCannotCreate;
+  const Naming naming =
+      lock_error == 0 ? NamedBy(file.get(), temporary) : Naming::kUnknown;
+  if (naming != Naming::kSame) {
+    if (naming == Naming::kUnknown) unlink(temporary.c_str());
     return ReplaceFileStatus::kCannotCreate;
   }
 

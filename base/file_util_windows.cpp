@@ -156,10 +156,11 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
   while (total < contents->size()) {
     DWORD read = 0;
     if (!ReadFile(file.get(), &(*contents)[total],
-                  Chunk(contents->size() - total), &read, nullptr) ||
-        read == 0) {
-      break;
+                  Chunk(contents->size() - total), &read, nullptr)) {
+      contents->clear();
+      return ReadFileStatus::kReadFailed;
     }
+    if (read == 0) break;
     total += read;
   }
   if (total < contents->size()) {

@@ -98,12 +98,18 @@ bool HeartbeatStorage::Read(StoredHeartbeats* heartbeats) const {
     case quillet::ReadFileStatus::kTooLarge:
       logger_.LogError("'%s' is too large to read.", PathForLog().c_str());
       return false;
+    case quillet::ReadFileStatus::kReadFailed:
+      // The system failed the read, which says nothing of what the file
+      // holds: treated like a file that cannot be read, so that the job
+      // stops and the record on disk is kept.
+      logger_.LogError("Unable to read '%s'.", PathForLog().c_str());
+      return false;
     case quillet::ReadFileStatus::kOk:
     case quillet::ReadFileStatus::kShortRead:
       break;
   }
-  // A short read counts as a damaged file. Default limits: nesting depth 64,
-  // 1,000,000 tables, aligned fields.
+  // A file that ended before its size counts as damaged. Default limits:
+  // nesting depth 64, 1,000,000 tables, aligned fields.
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   flatbuffers::Verifier verifier(data, bytes.size());
   if (status == quillet::ReadFileStatus::kOk &&

@@ -78,8 +78,10 @@ class HeartbeatStorage {
   // Fills `heartbeats` from the file and returns true when the file could be
   // opened and read, whatever it held: a damaged, truncated or foreign file
   // gives a default record. Returns false, leaving `heartbeats` untouched,
-  // when the file cannot be opened, is above kMaxFileSize bytes, or its size
-  // is unknown.
+  // when the file cannot be opened, is above kMaxFileSize bytes, its size is
+  // unknown, or the system reports a read as failed ("Unable to read
+  // '%s'.": a disk error says nothing of the record, which must not be
+  // replaced by one without its old dates).
   bool Read(StoredHeartbeats* heartbeats) const;
 
   // Replaces the file with `heartbeats`; true when the new file is in place.
