@@ -17,12 +17,33 @@
 #include <string>
 #include <vector>
 
+#include "base/file_calls_windows.h"
 #include "base/file_util.h"
 #include "base/win/system_function.h"
 #include "base/win/unique_resource.h"
 
 namespace quillet {
+namespace internal {
+
+WindowsFileCalls SystemFileCalls() {
+  return WindowsFileCalls{&::CreateFileW, &::ReadFile, &::WriteFile,
+                          &::FlushFileBuffers, &::SetFileInformationByHandle};
+}
+
 namespace {
+// The calls the unit makes; only tests put others here.
+WindowsFileCalls g_file_calls = SystemFileCalls();
+}  // namespace
+
+void SetFileCallsForTesting(const WindowsFileCalls& calls) {
+  g_file_calls = calls;
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::g_file_calls;
 
 using quillet::win::UniqueCoTaskMemBuffer;
 using quillet::win::UniqueFileHandle;
@@ -64,9 +85,9 @@ DWORD Chunk(size_t size) {
 // handle, never again by name. Write-through, so that its rename is on the
 // disk when the call returns, as MOVEFILE_WRITE_THROUGH makes a move.
 UniqueFileHandle CreateNewFile(const std::wstring& path) {
-  return UniqueFileHandle(
-      CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+  return UniqueFileHandle(g_file_calls.create_file(
+      path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
 }
 
 // Gives the open `file` the name `path`, replacing whatever has it: a file,
@@ -79,8 +100,9 @@ bool RenameOpenFile(HANDLE file, const std::wstring& path) {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name_bytes);
   std::memcpy(rename->FileName, path.data(), name_bytes);
-  return SetFileInformationByHandle(file, FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size())) != 0;
+  return g_file_calls.set_file_information(file, FileRenameInfo, rename,
+                                           static_cast<DWORD>(buffer.size())) !=
+         0;
 }
 
 // Deletes the open `file` when its handle closes: the file this handle
@@ -90,8 +112,8 @@ void DeleteOpenFile(HANDLE file) {
   disposition.DeleteFile = TRUE;
   // On failure a temporary file stays behind; the next write takes its name
   // over.
-  SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                             sizeof(disposition));
+  g_file_calls.set_file_information(file, FileDispositionInfo, &disposition,
+                                    sizeof(disposition));
 }
 
 // The temporary file at `path` when that name is taken already: by what an
@@ -123,16 +145,16 @@ bool TouchFile(const std::wstring& path) {
   if (path.empty()) return false;
   // An empty file only where no name exists yet: CREATE_NEW never creates
   // a file where a link leads.
-  const UniqueFileHandle created(CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                                             kShareAll, nullptr, CREATE_NEW,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueFileHandle created(g_file_calls.create_file(
+      path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_NORMAL, nullptr));
   if (created.is_valid()) return true;
   if (GetLastError() != ERROR_FILE_EXISTS) return false;
   // An existing name stays as it is; it must open for appending, which
   // changes nothing and creates nothing.
-  const UniqueFileHandle existing(CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                                              kShareAll, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueFileHandle existing(g_file_calls.create_file(
+      path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL, nullptr));
   return existing.is_valid();
 }
 
@@ -140,9 +162,9 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
                              FileSharing sharing, std::string* contents) {
   contents->clear();
   if (path.empty()) return ReadFileStatus::kCannotOpen;
-  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                    ShareMode(sharing), nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle file(g_file_calls.create_file(
+      path.c_str(), GENERIC_READ, ShareMode(sharing), nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.is_valid()) return ReadFileStatus::kCannotOpen;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) {
@@ -155,8 +177,9 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
   size_t total = 0;
   while (total < contents->size()) {
     DWORD read = 0;
-    if (!ReadFile(file.get(), &(*contents)[total],
-                  Chunk(contents->size() - total), &read, nullptr)) {
+    if (!g_file_calls.read_file(file.get(), &(*contents)[total],
+                                Chunk(contents->size() - total), &read,
+                                nullptr)) {
       contents->clear();
       return ReadFileStatus::kReadFailed;
     }
@@ -173,8 +196,8 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
 bool WriteToFile(NativeFile file, const uint8_t* data, size_t size) {
   while (size > 0) {
     DWORD written = 0;
-    if (!WriteFile(static_cast<HANDLE>(file), data, Chunk(size), &written,
-                   nullptr) ||
+    if (!g_file_calls.write_file(static_cast<HANDLE>(file), data, Chunk(size),
+                                 &written, nullptr) ||
         written == 0) {
       return false;
     }
@@ -202,7 +225,8 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
 
   // The bytes reach the disk before the name does, so that a crash after
   // the rename cannot leave an empty or partial file under the real name.
-  if (!writer(file.get(), data, size) || !FlushFileBuffers(file.get())) {
+  if (!writer(file.get(), data, size) ||
+      !g_file_calls.flush_file_buffers(file.get())) {
     DeleteOpenFile(file.get());
     return ReplaceFileStatus::kWriteFailed;
   }

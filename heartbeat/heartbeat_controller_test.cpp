@@ -6,6 +6,7 @@
 #include <windows.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "base/semaphore.h"
+#if defined(_WIN32)
+#include "base/file_calls_windows.h"
+#endif
 #include "heartbeat/testing/temp_heartbeat_folder.h"
 
 namespace firebase {
@@ -249,6 +253,145 @@ TEST_F(HeartbeatControllerTest, WritesNothingWithoutADate) {
   RunJob("");
   EXPECT_EQ(ReadFileBytes(File()), std::string());
 }
+
+#if defined(_WIN32)
+// The Windows file calls of the heartbeat's path, each failing in turn:
+// the N-th of those a clean run makes (creating, reading, writing,
+// flushing, renaming) fails once, with the error a full disk, a failing
+// device or a denied access gives, through the file unit's seam.
+class FailingFileCalls {
+ public:
+  // Fails call `fail_at` (1 is the first; 0: none) from now on, counting
+  // afresh; the calls made are recorded by name.
+  static void Install(int fail_at) {
+    calls_ = 0;
+    fail_at_ = fail_at;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      names_.clear();
+    }
+    quillet::internal::WindowsFileCalls calls =
+        quillet::internal::SystemFileCalls();
+    calls.create_file = &CreateFile;
+    calls.read_file = &Read;
+    calls.write_file = &Write;
+    calls.flush_file_buffers = &Flush;
+    calls.set_file_information = &SetInformation;
+    quillet::internal::SetFileCallsForTesting(calls);
+  }
+  static void Remove() {
+    quillet::internal::SetFileCallsForTesting(
+        quillet::internal::SystemFileCalls());
+  }
+  static std::vector<std::string> names() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names_;
+  }
+
+ private:
+  // Counts a call; true (with the last error set) when it is to fail.
+  static bool Fails(const char* name, DWORD error) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      names_.push_back(name);
+    }
+    if (++calls_ != fail_at_) return false;
+    SetLastError(error);
+    return true;
+  }
+  static HANDLE WINAPI CreateFile(LPCWSTR path, DWORD access, DWORD share,
+                                  LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags,
+                                  HANDLE templ) {
+    if (Fails("CreateFileW", ERROR_ACCESS_DENIED)) return INVALID_HANDLE_VALUE;
+    return ::CreateFileW(path, access, share, security, disposition, flags,
+                         templ);
+  }
+  static BOOL WINAPI Read(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
+                          LPOVERLAPPED overlapped) {
+    if (Fails("ReadFile", ERROR_IO_DEVICE)) return FALSE;
+    return ::ReadFile(file, buffer, size, read, overlapped);
+  }
+  static BOOL WINAPI Write(HANDLE file, LPCVOID buffer, DWORD size,
+                           LPDWORD written, LPOVERLAPPED overlapped) {
+    if (Fails("WriteFile", ERROR_DISK_FULL)) return FALSE;
+    return ::WriteFile(file, buffer, size, written, overlapped);
+  }
+  static BOOL WINAPI Flush(HANDLE file) {
+    if (Fails("FlushFileBuffers", ERROR_IO_DEVICE)) return FALSE;
+    return ::FlushFileBuffers(file);
+  }
+  // Renames fail; marking a new file for deletion is left alone, as no
+  // error of the system's own makes it fail on a handle opened for it.
+  static BOOL WINAPI SetInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind,
+                                    LPVOID information, DWORD size) {
+    if (kind == FileRenameInfo && Fails("rename", ERROR_IO_DEVICE)) {
+      return FALSE;
+    }
+    return ::SetFileInformationByHandle(file, kind, information, size);
+  }
+
+  static inline std::atomic<int> calls_{0};
+  static inline std::atomic<int> fail_at_{0};
+  static inline std::mutex mutex_;
+  static inline std::vector<std::string> names_;
+};
+
+TEST_F(HeartbeatControllerTest, EachWindowsFileCallFailsOnceInTurn) {
+  controller_.reset();
+  StoredHeartbeats old;
+  old.last_logged_date = "2026-03-01";
+  old.dates_by_agent["old-agent/1"] = {"2026-02-28", "2026-03-01"};
+  Store(old);
+  const std::string old_bytes = *ReadFileBytes(File());
+  const std::string folder = folder_.utf8();
+  auto old_agent_dates = [](const StoredHeartbeats& record) {
+    const auto found = record.dates_by_agent.find("old-agent/1");
+    return found == record.dates_by_agent.end() ? std::vector<std::string>()
+                                                : found->second;
+  };
+
+  // A controller made and its job run with the calls of `fail_at` failing.
+  auto run = [&](int fail_at) {
+    FailingFileCalls::Install(fail_at);
+    auto controller = std::make_unique<HeartbeatController>(
+        key_, folder, logger_, date_provider_,
+        [this] { return user_agent_.Get(); });
+    date_provider_.set_date("2026-03-09");
+    controller->LogHeartbeat();
+    Semaphore done(0);
+    controller->scheduler().Schedule([&done] { done.Post(); });
+    EXPECT_TRUE(done.TimedWait(kWaitMs));
+    controller.reset();
+    FailingFileCalls::Remove();
+  };
+  run(0);
+  const std::vector<std::string> calls = FailingFileCalls::names();
+  ASSERT_THAT(calls,
+              ::testing::IsSupersetOf({"CreateFileW", "ReadFile", "WriteFile",
+                                       "FlushFileBuffers", "rename"}));
+  for (size_t n = 1; n <= calls.size(); ++n) {
+    SCOPED_TRACE(std::to_string(n) + " " + calls[n - 1]);
+    ASSERT_TRUE(quillet::testing::WriteFileBytes(File(), old_bytes));
+    recorder_.Clear();
+    run(static_cast<int>(n));
+    // The old bytes, or a complete record that keeps the old dates.
+    const StoredHeartbeats after = Stored();
+    if (ReadFileBytes(File()) != old_bytes) {
+      EXPECT_EQ(after.last_logged_date, "2026-03-09");
+      EXPECT_EQ(old_agent_dates(after), old_agent_dates(old));
+    }
+    EXPECT_THAT(quillet::testing::ListFolder(PathFromUtf8(folder)),
+                ElementsAre(File().filename().string()));
+    std::vector<std::string> messages = recorder_.messages();
+    EXPECT_LE(messages.size(), 1u) << ::testing::PrintToString(messages);
+    // A clean run afterwards records the day.
+    run(0);
+    EXPECT_EQ(Stored().last_logged_date, "2026-03-09");
+    EXPECT_EQ(old_agent_dates(Stored()), old_agent_dates(old));
+  }
+}
+#endif
 
 TEST_F(HeartbeatControllerTest, RunsTheJobOffTheCallingThread) {
   std::thread::id job_thread;
