@@ -19,6 +19,7 @@
 #define QUILLET_BASE_LOG_H_
 
 #include <cstdarg>
+#include <cstddef>
 
 #if defined(__GNUC__)
 #define QUILLET_PRINTF_FORMAT(format_index, first_arg) \
@@ -68,6 +69,22 @@ void PlatformLogMessage(LogLevel level, const char* format, va_list args);
 
 class Mutex;
 namespace internal {
+
+// The longest standard-output line the sink formats without the heap, its
+// line end included.
+constexpr size_t kLogLineSize = 1024;
+
+// The sink's standard-output half: writes `prefix`, the formatted message
+// and a line end to standard output in one write of the C runtime, then
+// flushes, so that output of another thread or process never lands inside
+// the line and the line is out before an assertion ends the process. Write
+// errors are ignored. Both back ends of PlatformLogMessage call it.
+void WriteLogLine(const char* prefix, const char* format, va_list args);
+
+// For tests: the function WriteLogLine hands each finished line to (null:
+// the C runtime's standard output); returns the one before. Any thread.
+using LogLineWriter = void (*)(const char* bytes, size_t size);
+LogLineWriter SetLogLineWriterForTesting(LogLineWriter writer);
 
 // For tests: puts `mutex` in the logging lock's place and returns the lock
 // that was there. Only while no other thread logs.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ std::string Digits(size_t count) {
   for (size_t i = 0; i < count; ++i)
     text.push_back(static_cast<char>('0' + i % 10));
   return text;
+}
+
+// Hands `text` to the sink itself (LogMessageV would cut it at 510
+// characters), as a warning.
+void SinkDirectly(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  PlatformLogMessage(LogLevel::Warning, format, args);
+  va_end(args);
+}
+void WriteDirectly(const std::string& text) {
+  SinkDirectly("%s", text.c_str());
 }
 
 // Each scenario runs in a child process at the initial level.
@@ -52,6 +65,14 @@ const bool kScenarios[] = {
                             SetLogLevel(LogLevel::Error);
                             LogError("again at the level");
                             LogWarning("below it");
+                          }),
+    // Lines at the sink's buffer: one byte short of filling it, filling it
+    // (prefix, message and line end), and one byte over.
+    RegisterChildScenario("sink_boundaries",
+                          [] {
+                            for (size_t length : {1013, 1014, 1015}) {
+                              WriteDirectly(Digits(length));
+                            }
                           }),
     RegisterChildScenario("assert",
                           [] {
@@ -96,6 +117,53 @@ TEST(Log, WritesPrefixedMessagesToStandardAndDebuggerOutput) {
       EXPECT_EQ(out.debug_strings, c.debug_strings);
     }
   }
+}
+
+// A line that fills the sink's buffer exactly, and one byte less and more,
+// arrives whole with its line end; the debugger output keeps what fits its
+// own buffer (the message gets 1023 bytes less the prefix, its terminator
+// included: 1022 bytes of text in all). Natively, AddressSanitizer watches
+// the buffer's edge.
+TEST(Log, LinesAtTheSinksBufferArriveWhole) {
+  quillet::testing::ChildOutput out = RunChildScenario("sink_boundaries");
+  ASSERT_TRUE(out.started);
+  EXPECT_EQ(out.exit_code, 0u);
+  std::string expected;
+  std::vector<std::string> debug_strings;
+  for (size_t length : {1013, 1014, 1015}) {
+    expected += "WARNING: " + Digits(length) + kLineEnd;
+    debug_strings.push_back(("WARNING: " + Digits(length)).substr(0, 1022));
+  }
+  EXPECT_EQ(out.standard_output, expected);
+  if (quillet::testing::kDebugStringsObserved) {
+    EXPECT_EQ(out.debug_strings, debug_strings);
+  }
+}
+
+// What the sink hands to the C runtime, one entry per write.
+std::vector<std::string>* g_writes = nullptr;
+void RecordWrite(const char* bytes, size_t size) {
+  g_writes->emplace_back(bytes, size);
+}
+
+// A log line reaches standard output in one write, so that another thread's
+// or process's output never lands between its prefix and its message.
+TEST(Log, EachLineIsOneWrite) {
+  std::vector<std::string> writes;
+  g_writes = &writes;
+  const internal::LogLineWriter previous =
+      internal::SetLogLineWriterForTesting(&RecordWrite);
+  LogWarning("word");
+  LogError("%s", Digits(600).c_str());
+  for (size_t length : {1013, 1014, 1015, 4000}) WriteDirectly(Digits(length));
+  internal::SetLogLineWriterForTesting(previous);
+  g_writes = nullptr;
+  std::vector<std::string> expected = {"WARNING: word\n",
+                                       "ERROR: " + Digits(510) + "\n"};
+  for (size_t length : {1013, 1014, 1015, 4000}) {
+    expected.push_back("WARNING: " + Digits(length) + "\n");
+  }
+  EXPECT_EQ(writes, expected);
 }
 
 TEST(Log, AssertWritesBothDestinationsThenEndsTheProcess) {
