@@ -321,7 +321,8 @@ EncodableValue Decode(const Bytes& bytes) {
 // was sent, recording those.
 void ServeFirebase(FakeEngine* engine, std::vector<CoreFirebaseOptions>* sent) {
   engine->handlers[kInitializeCoreChannel] = [](const Bytes&) {
-    return Encode(EncodableValue(EncodableList{EncodableList{}}));
+    return Encode(
+        EncodableValue(EncodableList{EncodableValue(EncodableList{})}));
   };
   engine->handlers[kInitializeAppChannel] = [sent](const Bytes& message) {
     EncodableValue decoded = Decode(message);

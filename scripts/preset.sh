@@ -5,7 +5,7 @@
 #   scripts/preset.sh PRESET [cmake --build arguments]   configure and build
 #   scripts/preset.sh --dir PRESET                        print its build folder
 #
-# PRESET is windows, native-asan, native-tsan or native-plain. The folders
+# PRESET is windows, windows-clang, native-asan, native-tsan or native-plain. The folders
 # are the presets' own unless moved: QUILLET_BUILD_DIR for windows (default
 # build/), QUILLET_NATIVE_BUILD_ROOT for the native-* folders (default
 # build/, each in <root>/<preset>). QUILLET_DEPS_DIR is where set-up unpacked
@@ -28,9 +28,11 @@ quillet_deps_dir="${QUILLET_DEPS_DIR:-$quillet_root/build-deps}"
 quillet_build_dir() {
   case "$1" in
     windows) echo "${QUILLET_BUILD_DIR:-$quillet_root/build}" ;;
+    windows-clang)
+      echo "${QUILLET_CLANG_BUILD_DIR:-${QUILLET_BUILD_DIR:-$quillet_root/build}/windows-clang}" ;;
     native-asan|native-tsan|native-plain)
       echo "${QUILLET_NATIVE_BUILD_ROOT:-$quillet_root/build}/$1" ;;
-    *) echo "preset: unknown preset '$1' (windows, native-asan, native-tsan, native-plain)" >&2
+    *) echo "preset: unknown preset '$1' (windows, windows-clang, native-asan, native-tsan, native-plain)" >&2
        return 2 ;;
   esac
 }

@@ -2,7 +2,8 @@
 # Installs what building and running Quillet needs on a Debian machine, as root:
 # the MinGW-w64 cross compiler, Wine, a virtual display, flatbuffers and
 # GoogleTest, clang with its sanitizer and libFuzzer runtimes (and LLVM's
-# symboliser, for readable reports) for the native build, ccache (every
+# symboliser, for readable reports) for the native build and, with LLVM's
+# linker, for the second compiler of the Windows code, ccache (every
 # build goes through it), clang-format 14 (the format check), Debian's
 # Windows Installer tools (wixl, msitools) for packaging, and unpacks
 # Debian's flatbuffers source into the build tree (QUILLET_DEPS_DIR, default
@@ -15,7 +16,8 @@ deps_dir="${QUILLET_DEPS_DIR:-$root/build-deps}"
 
 packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
           flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev
-          clang libclang-rt-14-dev llvm ccache clang-format-14 wixl msitools)
+          clang libclang-rt-14-dev llvm lld ccache clang-format-14 wixl msitools
+          valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the format check of the C++ tree
 # (scripts/format.sh); the unit tests and end-to-end tests on Wine, under one
-# virtual display and one Wine session; the portable code's unit tests
+# virtual display and one Wine session; the same Windows tree built by the
+# second compiler (clang with lld, the windows-clang preset), its Wine
+# suite, and a check that both compilers' Quillet.exe export the same names; the portable code's unit tests
 # natively under AddressSanitizer with UndefinedBehaviorSanitizer, under
 # ThreadSanitizer and plainly (scripts/native_test.sh); and the fuzz targets
 # over their seed corpora for a bounded time, side by side
@@ -21,6 +23,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/preset.sh"
 build=$(quillet_build_dir windows)
+clang_build=$(quillet_build_dir windows-clang)
 
 bash "$root/scripts/setup.sh" || exit 1
 
@@ -56,6 +59,33 @@ wine_tests() {
     ctest --test-dir "$build" --output-on-failure --no-tests=error "$@"
 }
 
+# The Windows tree built by the second compiler, clang with lld, and its
+# Wine suite on a screen like the main one's.
+clang_wine_tests() {
+  unset WINEPREFIX
+  xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
+    ctest --test-dir "$clang_build" --output-on-failure --no-tests=error
+}
+
+# Both compilers' Quillet.exe export the same names: other libraries find
+# the plugin's functions by their decorated names, whichever compiler built
+# them.
+same_exports() {
+  local gcc_names clang_names
+  gcc_names=$(exported_names "$build/bundle/Quillet.exe") || return 1
+  clang_names=$(exported_names "$clang_build/bundle/Quillet.exe") || return 1
+  if [ -z "$gcc_names" ] || [ "$gcc_names" != "$clang_names" ]; then
+    echo "test: Quillet.exe's exports differ between the compilers:" >&2
+    diff <(echo "$gcc_names") <(echo "$clang_names") >&2
+    return 1
+  fi
+  echo "$gcc_names"
+}
+exported_names() {
+  x86_64-w64-mingw32-objdump -p "$1" |
+    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NR > 1 && NF { print $NF }' | sort
+}
+
 summary() {
   echo "== test: summary"
   sed 's/^/  /' "$results"
@@ -85,6 +115,9 @@ native_pid=$!
 set +m
 trap 'kill -TERM -- "-$native_pid" 2>/dev/null; exit 130' INT TERM
 phase "wine tests" wine_tests
+phase "clang build" bash "$root/scripts/preset.sh" windows-clang
+phase "clang wine tests" clang_wine_tests
+phase "exports of both compilers" same_exports
 phase "package tests" bash "$root/scripts/package_test.sh"
 echo "== test: native runs (started beside the Wine and package tests; their output follows)"
 wait "$native_pid"

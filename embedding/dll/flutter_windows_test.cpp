@@ -347,7 +347,6 @@ TEST_F(FlutterWindowsTest, OddAnswersGiveTheApplicationASoundReply) {
 }
 
 TEST_F(FlutterWindowsTest, ShutdownAnswersAWaitingApplicationAndStopsIt) {
-  std::atomic<bool> handler_called{false};
   std::atomic<bool> ended{false};
   QuilletSendResult waited_result = kQuilletSendReplied;
   QuilletSendResult later_result = kQuilletSendReplied;

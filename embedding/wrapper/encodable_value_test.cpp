@@ -137,7 +137,7 @@ TEST(EncodableValue, OrderIsAStrictWeakOrder) {
       EncodableList{nan, 1},
       EncodableList{0.0, 2},
       EncodableList{1.0},
-      EncodableList{EncodableList{nan}},
+      EncodableList{EncodableValue(EncodableList{nan})},
       EncodableMap{{nan, 1}},
       EncodableMap{{1.0, 1}},
       EncodableMap{{1.0, 2}},
