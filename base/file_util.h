@@ -1,8 +1,7 @@
-// Files and folders, by native path: create a file if it is missing, read a
-// whole file up to a limit, replace a file's contents atomically, make a
-// folder (for firebase::MakeDirectory), and find the local data folder. The one
-// place below the host where the app core and the heartbeat reach the file
-// system.
+// Files, by native path: create a file if it is missing, read a whole file
+// up to a limit, replace a file's contents atomically. With the folders of
+// base/platform_util.h, the one place below the host where the app core and
+// the heartbeat reach the file system.
 //
 // Paths are native wide strings as base/platform_util.h converts them:
 // UTF-16 on Windows (file_util_windows.cpp, the Windows file API); in the
@@ -94,27 +93,6 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
                                       const uint8_t* data, size_t size,
                                       const FileWriter& writer);
 
-// The user's local application-data folder, under which AppDataDir makes
-// its folders: on Windows the shell's FOLDERID_LocalAppData, as the shell
-// gives it (backslashes). Natively QUILLET_DATA_DIR (tests point it at a
-// folder of their own), else the XDG data folder ($XDG_DATA_HOME when
-// absolute, else $HOME/.local/share), created when missing. Empty on
-// failure, with the reason in the error text; empty without one when the
-// shell reports an empty path.
-std::wstring LocalAppDataFolder(std::string* out_error = nullptr);
-
-namespace internal {
-
-// The back ends' half of firebase::MakeDirectory (base/platform_util.h),
-// which words the message.
-enum class CreateFolderResult {
-  kFolder,      // created, or a folder was there already
-  kNotAFolder,  // something else has that name
-  kFailed,      // any other failure
-};
-CreateFolderResult CreateFolder(const std::wstring& path);
-
-}  // namespace internal
 }  // namespace quillet
 
 #endif  // QUILLET_BASE_FILE_UTIL_H_

@@ -98,36 +98,6 @@ void SyncFolderOf(const std::string& path_utf8) {
   if (fd.is_valid()) fsync(fd.get());
 }
 
-// A non-empty environment variable, or null.
-const char* Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
-// The folder that stands in for the local application-data folder:
-// QUILLET_DATA_DIR, else the XDG data folder. Empty when none can be told.
-std::string DataFolder() {
-  if (const char* folder = Variable("QUILLET_DATA_DIR")) return folder;
-  const char* xdg = Variable("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return xdg;
-  if (const char* home = Variable("HOME")) {
-    return std::string(home) + "/.local/share";
-  }
-  return std::string();
-}
-
-// Creates every missing level of the absolute or relative folder `path`.
-bool MakeDirectories(const std::wstring& path, std::string* out_error) {
-  for (size_t slash = path.find(L'/', 1); slash != std::wstring::npos;
-       slash = path.find(L'/', slash + 1)) {
-    if (path[slash - 1] == L'/') continue;
-    if (!firebase::MakeDirectory(path.substr(0, slash), out_error)) {
-      return false;
-    }
-  }
-  return firebase::MakeDirectory(path, out_error);
-}
-
 }  // namespace
 
 bool TouchFile(const std::wstring& path) {
@@ -241,36 +211,4 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   return ReplaceFileStatus::kOk;
 }
 
-std::wstring LocalAppDataFolder(std::string* out_error) {
-  const std::string folder = DataFolder();
-  if (folder.empty()) {
-    if (out_error != nullptr) {
-      *out_error =
-          "Failed to find the local application data directory (neither "
-          "QUILLET_DATA_DIR, XDG_DATA_HOME nor HOME is set)";
-    }
-    return std::wstring();
-  }
-  std::wstring path = firebase::Utf8ToNative(folder);
-  // Unlike the Windows folder, the XDG data folder need not exist yet.
-  if (!MakeDirectories(path, out_error)) return std::wstring();
-  return path;
-}
-
-namespace internal {
-
-CreateFolderResult CreateFolder(const std::wstring& path) {
-  const std::string path_utf8 = firebase::NativeToUtf8(path);
-  if (path_utf8.empty()) return CreateFolderResult::kFailed;
-  if (mkdir(path_utf8.c_str(), 0777) == 0) return CreateFolderResult::kFolder;
-  if (errno != EEXIST) return CreateFolderResult::kFailed;
-  struct stat status;
-  if (stat(path_utf8.c_str(), &status) != 0) {
-    return CreateFolderResult::kFailed;
-  }
-  return S_ISDIR(status.st_mode) ? CreateFolderResult::kFolder
-                                 : CreateFolderResult::kNotAFolder;
-}
-
-}  // namespace internal
 }  // namespace quillet

@@ -7,9 +7,6 @@
 // A link is not always reported as one (to Wine, a Unix symbolic link to a
 // file, or to nothing, is a plain file), so no check for links guards them.
 #include <windows.h>
-// The shell headers need windows.h first.
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +16,6 @@
 
 #include "base/file_calls_windows.h"
 #include "base/file_util.h"
-#include "base/win/system_function.h"
 #include "base/win/unique_resource.h"
 
 namespace quillet {
@@ -45,7 +41,6 @@ namespace {
 
 using internal::g_file_calls;
 
-using quillet::win::UniqueCoTaskMemBuffer;
 using quillet::win::UniqueFileHandle;
 
 // How long ReplaceFileContents waits, at most, for another process to let
@@ -250,47 +245,4 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
   }
 }
 
-std::wstring LocalAppDataFolder(std::string* out_error) {
-  // From the system folder at run time: as a load-time import, shell32 would
-  // bring Wine's shcore in from beside the executable.
-  static const quillet::win::SystemFunction<decltype(&SHGetKnownFolderPath)>
-      get_known_folder_path(L"shell32.dll", "SHGetKnownFolderPath");
-  // The buffer is freed whether or not the call succeeded.
-  UniqueCoTaskMemBuffer<PWSTR> shell_path;
-  const HRESULT result =
-      get_known_folder_path
-          ? get_known_folder_path.get()(FOLDERID_LocalAppData, 0, nullptr,
-                                        shell_path.put())
-          : HRESULT_FROM_WIN32(get_known_folder_path.error());
-  if (FAILED(result)) {
-    if (out_error != nullptr) {
-      *out_error =
-          "Failed to find the local application data directory (error "
-          "code: " +
-          std::to_string(static_cast<long>(result)) + ")";
-    }
-    return std::wstring();
-  }
-  return shell_path ? std::wstring(shell_path.get()) : std::wstring();
-}
-
-namespace internal {
-
-CreateFolderResult CreateFolder(const std::wstring& path) {
-  if (CreateDirectoryW(path.c_str(), nullptr)) {
-    return CreateFolderResult::kFolder;
-  }
-  if (GetLastError() != ERROR_ALREADY_EXISTS) {
-    return CreateFolderResult::kFailed;
-  }
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return CreateFolderResult::kFailed;
-  }
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-             ? CreateFolderResult::kFolder
-             : CreateFolderResult::kNotAFolder;
-}
-
-}  // namespace internal
 }  // namespace quillet

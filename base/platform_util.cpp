@@ -1,10 +1,8 @@
 // The portable part of the platform helpers: the data folder's rule, the
-// folder's messages and the splitting of folder names. The text conversions are
-// per platform (platform_util_windows.cpp, platform_util_posix.cpp); the local
-// data folder and the folders come from the file unit (base/file_util.h).
+// folder's messages and the splitting of folder names. The text
+// conversions, the local data folder and one folder level are per platform
+// (platform_util_windows.cpp, platform_util_posix.cpp).
 #include "base/platform_util.h"
-
-#include "base/file_util.h"
 
 namespace firebase {
 namespace {

@@ -1,15 +1,15 @@
 // Folder and string helpers of the heartbeat subsystem.
 //
-// AppDataDir finds the user's local application-data folder and creates a
-// folder below it with MakeDirectory, through the file unit
-// (base/file_util.h: the local data folder, one folder level); their checks,
-// messages and joining are portable (platform_util.cpp). Utf8ToNative,
-// Utf8ToNativeStrict and NativeToUtf8 convert between the UTF-8 text used
-// everywhere in the app core and the UTF-16 text of the Windows wide calls
+// AppDataDir finds the user's local application-data folder
+// (LocalAppDataFolder) and creates a folder below it with MakeDirectory;
+// their checks, messages and joining are portable (platform_util.cpp), the
+// system calls per platform. Utf8ToNative, Utf8ToNativeStrict and
+// NativeToUtf8 convert between the UTF-8 text used everywhere in the app
+// core and the UTF-16 text of the Windows wide calls
 // (platform_util_windows.cpp, through the system's conversion). The native
 // build's wide strings hold one code point per element
-// (platform_util_posix.cpp, over base/utf8.h's decoder); the policies are the
-// same. All are stateless and may run on any thread.
+// (platform_util_posix.cpp, over base/utf8.h's decoder); the policies are
+// the same. All are stateless and may run on any thread.
 //
 // Failures give an empty (or false) result. Where a function takes an error
 // text (optional, may be null) it writes one message there on failure and
@@ -87,5 +87,29 @@ WideToMultiByteFunction SetWideToMultiByteForTesting(
 #endif
 
 }  // namespace firebase
+
+namespace quillet {
+
+// The user's local application-data folder, under which AppDataDir makes
+// its folders: on Windows the shell's FOLDERID_LocalAppData, as the shell
+// gives it (backslashes). Natively QUILLET_DATA_DIR (tests point it at a
+// folder of their own), else the XDG data folder ($XDG_DATA_HOME when
+// absolute, else $HOME/.local/share), created when missing. Empty on
+// failure, with the reason in the error text; empty without one when the
+// shell reports an empty path.
+std::wstring LocalAppDataFolder(std::string* out_error = nullptr);
+
+namespace internal {
+
+// The back ends' half of firebase::MakeDirectory, which words the message.
+enum class CreateFolderResult {
+  kFolder,      // created, or a folder was there already
+  kNotAFolder,  // something else has that name
+  kFailed,      // any other failure
+};
+CreateFolderResult CreateFolder(const std::wstring& path);
+
+}  // namespace internal
+}  // namespace quillet
 
 #endif  // QUILLET_BASE_PLATFORM_UTIL_H_

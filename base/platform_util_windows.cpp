@@ -1,12 +1,18 @@
 // The Windows half of the platform helpers: the text conversions, over the
-// system's (base/win/utf16 for UTF-8 to UTF-16).
+// system's (base/win/utf16 for UTF-8 to UTF-16), the shell's local
+// application-data folder and one folder level.
 #include <windows.h>
+// The shell headers need windows.h first.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <climits>
 #include <string>
 
 #include "base/platform_util.h"
+#include "base/win/system_function.h"
+#include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
 
 namespace firebase {
@@ -83,3 +89,50 @@ std::string NativeToUtf8(const wchar_t* input, size_t length,
 }
 
 }  // namespace firebase
+
+namespace quillet {
+
+std::wstring LocalAppDataFolder(std::string* out_error) {
+  // From the system folder at run time: as a load-time import, shell32 would
+  // bring Wine's shcore in from beside the executable.
+  static const quillet::win::SystemFunction<decltype(&SHGetKnownFolderPath)>
+      get_known_folder_path(L"shell32.dll", "SHGetKnownFolderPath");
+  // The buffer is freed whether or not the call succeeded.
+  quillet::win::UniqueCoTaskMemBuffer<PWSTR> shell_path;
+  const HRESULT result =
+      get_known_folder_path
+          ? get_known_folder_path.get()(FOLDERID_LocalAppData, 0, nullptr,
+                                        shell_path.put())
+          : HRESULT_FROM_WIN32(get_known_folder_path.error());
+  if (FAILED(result)) {
+    if (out_error != nullptr) {
+      *out_error =
+          "Failed to find the local application data directory (error "
+          "code: " +
+          std::to_string(static_cast<long>(result)) + ")";
+    }
+    return std::wstring();
+  }
+  return shell_path ? std::wstring(shell_path.get()) : std::wstring();
+}
+
+namespace internal {
+
+CreateFolderResult CreateFolder(const std::wstring& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) {
+    return CreateFolderResult::kFolder;
+  }
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    return CreateFolderResult::kFailed;
+  }
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return CreateFolderResult::kFailed;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+             ? CreateFolderResult::kFolder
+             : CreateFolderResult::kNotAFolder;
+}
+
+}  // namespace internal
+}  // namespace quillet
