@@ -1,8 +1,9 @@
 # The flatbuffers library (JSON parser, builder, verifier), compiled for the
 # target from Debian's source package, which the set-up script unpacks beside
 # the build folders. The schema compiler is Debian's flatc on the build machine.
-# Set-up unpacks it into QUILLET_DEPS_DIR from the environment, else
-# build-deps/ beside the build folders (see scripts/preset.sh).
+# Set-up unpacks it where scripts/preset.sh says (QUILLET_DEPS_DIR, else
+# build-deps/ beside the build folders), and the scripts pass its folder
+# in; the same default serves a by-hand `cmake --preset`.
 if(DEFINED ENV{QUILLET_DEPS_DIR})
   set(quillet_deps_dir "$ENV{QUILLET_DEPS_DIR}")
 else()

@@ -2,7 +2,7 @@
 
 # quillet_add_library(<name> SOURCES ... [DEPS ...])
 # One static library per subsystem folder; headers are included by folder,
-# as "app/log.h", from the repository root.
+# as "base/log.h", from the repository root.
 function(quillet_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -12,7 +12,10 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-deps_dir="${QUILLET_DEPS_DIR:-$root/build-deps}"
+# The folder the builds take flatbuffers' source from: scripts/preset.sh
+# says where (QUILLET_DEPS_DIR, default build-deps/).
+source "$root/scripts/preset.sh"
+deps_dir=$quillet_deps_dir
 
 packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
           flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev

@@ -21,7 +21,6 @@ namespace {
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using quillet::testing::SentOptions;
 
 constexpr char kAppName[] = "e2e-channels";
 constexpr char kRejectedAppName[] = "e2e-channels-rejected";

@@ -28,9 +28,6 @@ namespace {
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using quillet::testing::ReadFileBytes;
-using quillet::testing::ScopedSymbolicLink;
-using quillet::testing::ScopedTempDir;
 
 constexpr char kAppName[] = "e2e-heartbeat";
 // A second app of the second run, whose heartbeat tells that the run's

@@ -22,8 +22,6 @@ namespace quillet {
 namespace testing {
 namespace {
 
-using quillet::testing::ScopedTempDir;
-
 constexpr wchar_t kThemeKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kLightTheme[] = L"AppsUseLightTheme";

@@ -29,7 +29,6 @@ namespace {
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using quillet::testing::ScopedTempDir;
 using quillet::win::UniqueHandle;
 
 constexpr DWORD kLineTimeoutMs = 20000;

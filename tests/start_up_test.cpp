@@ -21,7 +21,6 @@ namespace {
 using firebase_core_windows::CoreFirebaseOptions;
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using quillet::testing::ScopedTempDir;
 
 struct ArgumentsCase {
   const char* name;

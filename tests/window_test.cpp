@@ -22,9 +22,6 @@ namespace quillet {
 namespace testing {
 namespace {
 
-using quillet::testing::ReadFileBytes;
-using quillet::testing::ScopedTempDir;
-
 constexpr DWORD kWindowTimeoutMs = 30000;
 // Long enough for every check below; the application closes the window
 // itself afterwards, but the tests close it first.

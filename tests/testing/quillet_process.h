@@ -1,7 +1,6 @@
 // Starting programs of the bundle from end-to-end tests: where the bundle
 // is, and the options that start Quillet.exe as a child process of the test
-// (see base/testing/child_process.h, whose names this header brings into
-// the tests' namespace).
+// (with base/testing/child_process.h, which this header includes for them).
 //
 // The bundle is found from the test executable's own path: the test runs as
 // <build>/tests/<name>.exe, the bundle is <build>/bundle.
@@ -15,13 +14,6 @@
 
 namespace quillet {
 namespace testing {
-
-using quillet::testing::ChildProcess;
-using quillet::testing::ExecutableDirectory;
-using quillet::testing::kProcessTimeoutMs;
-using quillet::testing::ProcessOptions;
-using quillet::testing::ProcessResult;
-using quillet::testing::RunProcess;
 
 // <build>/bundle, beside the test executable's folder.
 std::filesystem::path BundleDirectory();

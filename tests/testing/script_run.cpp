@@ -11,8 +11,6 @@
 namespace quillet {
 namespace testing {
 
-using quillet::testing::PathToUtf8;
-
 void ChannelScript::Send(const std::string& channel,
                          const std::vector<uint8_t>& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
