@@ -57,14 +57,23 @@ enum class ReadFileStatus {
 ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
                              FileSharing sharing, std::string* contents);
 
-// An open file as the back end holds it (a Windows HANDLE, natively a file
-// descriptor), for a FileWriter.
-using NativeFile = void*;
+// An open file that a FileWriter writes to: the back end's own file, lent to
+// the writer for the one call (the writer neither keeps nor closes it).
+class WritableFile {
+ public:
+  // Writes `size` bytes at `data` at the file's position; true when all
+  // were written.
+  virtual bool Write(const uint8_t* data, size_t size) = 0;
+
+ protected:
+  ~WritableFile() = default;
+};
+
 // Writes `size` bytes at `data` to `file`; true when all were written.
 using FileWriter =
-    std::function<bool(NativeFile file, const uint8_t* data, size_t size)>;
+    std::function<bool(WritableFile& file, const uint8_t* data, size_t size)>;
 // The writer used outside tests: writes until every byte is written.
-bool WriteToFile(NativeFile file, const uint8_t* data, size_t size);
+bool WriteToFile(WritableFile& file, const uint8_t* data, size_t size);
 
 enum class ReplaceFileStatus {
   kOk,

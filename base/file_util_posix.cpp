@@ -32,12 +32,25 @@ UniqueFd OpenFile(const std::string& path_utf8, int flags) {
   return UniqueFd(fd);
 }
 
-NativeFile AsFile(int fd) {
-  return reinterpret_cast<NativeFile>(static_cast<intptr_t>(fd));
-}
-int AsDescriptor(NativeFile file) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(file));
-}
+// A descriptor of this unit's, as a FileWriter writes to it.
+class DescriptorFile final : public WritableFile {
+ public:
+  explicit DescriptorFile(int fd) : fd_(fd) {}
+
+  bool Write(const uint8_t* data, size_t size) override {
+    while (size > 0) {
+      const ssize_t written = write(fd_, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      data += written;
+      size -= static_cast<size_t>(written);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;  // not owned
+};
 
 enum class Naming {
   kSame,     // `path_utf8` names the open file
@@ -153,16 +166,8 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
   return ReadFileStatus::kOk;
 }
 
-bool WriteToFile(NativeFile file, const uint8_t* data, size_t size) {
-  const int fd = AsDescriptor(file);
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+bool WriteToFile(WritableFile& file, const uint8_t* data, size_t size) {
+  return file.Write(data, size);
 }
 
 ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
@@ -197,7 +202,8 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
 
   // The bytes reach the disk before the name does, so that a crash after
   // the rename cannot leave an empty or partial file under the real name.
-  if (!writer(AsFile(file.get()), data, size) || fsync(file.get()) != 0) {
+  DescriptorFile writable(file.get());
+  if (!writer(writable, data, size) || fsync(file.get()) != 0) {
     unlink(temporary.c_str());
     return ReplaceFileStatus::kWriteFailed;
   }

@@ -256,7 +256,7 @@ TEST_F(ReplaceFileContentsTest, AReaderHoldingTheFileOpenOnlyDelaysIt) {
 TEST_F(ReplaceFileContentsTest, AFailureKeepsTheOldFileAndRemovesTheNewOne) {
   ASSERT_TRUE(WriteFileBytes(file_, "old"));
   // As a full disk would: some bytes reach the file, then an error.
-  const FileWriter fails_part_way = [](NativeFile file, const uint8_t* data,
+  const FileWriter fails_part_way = [](WritableFile& file, const uint8_t* data,
                                        size_t size) {
     WriteToFile(file, data, size / 2);
     return false;

@@ -74,6 +74,29 @@ DWORD Chunk(size_t size) {
       std::min<size_t>(size, std::numeric_limits<DWORD>::max()));
 }
 
+// A file handle of this unit's, as a FileWriter writes to it.
+class HandleFile final : public WritableFile {
+ public:
+  explicit HandleFile(HANDLE handle) : handle_(handle) {}
+
+  bool Write(const uint8_t* data, size_t size) override {
+    while (size > 0) {
+      DWORD written = 0;
+      if (!g_file_calls.write_file(handle_, data, Chunk(size), &written,
+                                   nullptr) ||
+          written == 0) {
+        return false;
+      }
+      data += written;
+      size -= written;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE handle_;  // not owned
+};
+
 // A new file at `path`, made only where no name exists yet (CREATE_NEW
 // never opens or follows what is there, a link included), open to this
 // handle alone: for writing, and for renaming or deleting through the
@@ -188,18 +211,8 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
   return ReadFileStatus::kOk;
 }
 
-bool WriteToFile(NativeFile file, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    DWORD written = 0;
-    if (!g_file_calls.write_file(static_cast<HANDLE>(file), data, Chunk(size),
-                                 &written, nullptr) ||
-        written == 0) {
-      return false;
-    }
-    data += written;
-    size -= written;
-  }
-  return true;
+bool WriteToFile(WritableFile& file, const uint8_t* data, size_t size) {
+  return file.Write(data, size);
 }
 
 ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
@@ -220,7 +233,8 @@ ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
 
   // The bytes reach the disk before the name does, so that a crash after
   // the rename cannot leave an empty or partial file under the real name.
-  if (!writer(file.get(), data, size) ||
+  HandleFile writable(file.get());
+  if (!writer(writable, data, size) ||
       !g_file_calls.flush_file_buffers(file.get())) {
     DeleteOpenFile(file.get());
     return ReplaceFileStatus::kWriteFailed;

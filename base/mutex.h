@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+#include "base/kernel_object.h"
+
 namespace firebase {
 
 class Mutex {
@@ -47,8 +49,10 @@ class Mutex {
  private:
   static inline std::atomic<bool> fail_creation_for_testing_{false};
 
-  void* handle_;  // Windows HANDLE (natively the POSIX lock), owned.
-  int mode_;      // Mode flags; bit 0 set means recursive.
+  // The Windows mutex or one-count semaphore (natively the POSIX lock);
+  // closed by its owner when the Mutex goes. Null when creation failed.
+  quillet::UniqueKernelObject handle_;
+  int mode_;  // Mode flags; bit 0 set means recursive.
 };
 
 // Holds a Mutex for the scope of the guard.

@@ -6,57 +6,63 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "base/log.h"
 #include "base/mutex.h"
+#include "base/posix/kernel_object.h"
 
 namespace firebase {
 namespace {
 
-struct RecursiveLock {
+// Each destroys what its Create function below made of it, which may be
+// less than all of it when the system refused a part.
+struct RecursiveLock final : quillet::internal::KernelObject {
+  ~RecursiveLock() override {
+    if (mutex_made) pthread_mutex_destroy(&mutex);
+  }
   pthread_mutex_t mutex;
+  bool mutex_made = false;
 };
 
-struct OneCountSemaphore {
+struct OneCountSemaphore final : quillet::internal::KernelObject {
+  ~OneCountSemaphore() override {
+    if (released_made) pthread_cond_destroy(&released);
+    if (mutex_made) pthread_mutex_destroy(&mutex);
+  }
   pthread_mutex_t mutex;
   pthread_cond_t released;
+  bool mutex_made = false;
+  bool released_made = false;
   bool available = true;  // guarded by `mutex`
 };
 
-// Creation failures leave a null handle, which the first Acquire reports.
-void* CreateRecursiveLock() {
-  auto* lock = new (std::nothrow) RecursiveLock;
+// Creation failures leave a null owner, which the first Acquire reports.
+quillet::UniqueKernelObject CreateRecursiveLock() {
+  std::unique_ptr<RecursiveLock> lock(new (std::nothrow) RecursiveLock);
   if (lock == nullptr) return nullptr;
   pthread_mutexattr_t attributes;
-  bool created = pthread_mutexattr_init(&attributes) == 0;
-  if (created) {
-    created =
-        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 &&
-        pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
-        pthread_mutex_init(&lock->mutex, &attributes) == 0;
-    pthread_mutexattr_destroy(&attributes);
-  }
-  if (!created) {
-    delete lock;
-    return nullptr;
-  }
-  return lock;
+  if (pthread_mutexattr_init(&attributes) != 0) return nullptr;
+  lock->mutex_made =
+      pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 &&
+      pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
+      pthread_mutex_init(&lock->mutex, &attributes) == 0;
+  pthread_mutexattr_destroy(&attributes);
+  if (!lock->mutex_made) return nullptr;
+  return quillet::UniqueKernelObject(lock.release());
 }
 
-void* CreateOneCountSemaphore() {
-  auto* semaphore = new (std::nothrow) OneCountSemaphore;
+quillet::UniqueKernelObject CreateOneCountSemaphore() {
+  std::unique_ptr<OneCountSemaphore> semaphore(new (std::nothrow)
+                                                   OneCountSemaphore);
   if (semaphore == nullptr) return nullptr;
-  if (pthread_mutex_init(&semaphore->mutex, nullptr) != 0) {
-    delete semaphore;
-    return nullptr;
-  }
-  if (pthread_cond_init(&semaphore->released, nullptr) != 0) {
-    pthread_mutex_destroy(&semaphore->mutex);
-    delete semaphore;
-    return nullptr;
-  }
-  return semaphore;
+  semaphore->mutex_made = pthread_mutex_init(&semaphore->mutex, nullptr) == 0;
+  semaphore->released_made =
+      semaphore->mutex_made &&
+      pthread_cond_init(&semaphore->released, nullptr) == 0;
+  if (!semaphore->released_made) return nullptr;
+  return quillet::UniqueKernelObject(semaphore.release());
 }
 
 // Zero when the calling thread now holds the lock, like a wait that reports
@@ -74,25 +80,14 @@ int AcquireOneCount(OneCountSemaphore* semaphore) {
 
 }  // namespace
 
-Mutex::Mutex(Mode mode) : handle_(nullptr), mode_(mode) {
+Mutex::Mutex(Mode mode) : mode_(mode) {
   if (fail_creation_for_testing_) return;
   handle_ =
       (mode_ & Recursive) ? CreateRecursiveLock() : CreateOneCountSemaphore();
 }
 
-Mutex::~Mutex() {
-  if (handle_ == nullptr) return;
-  if (mode_ & Recursive) {
-    auto* lock = static_cast<RecursiveLock*>(handle_);
-    pthread_mutex_destroy(&lock->mutex);
-    delete lock;
-  } else {
-    auto* semaphore = static_cast<OneCountSemaphore*>(handle_);
-    pthread_cond_destroy(&semaphore->released);
-    pthread_mutex_destroy(&semaphore->mutex);
-    delete semaphore;
-  }
-}
+// The owner destroys the lock.
+Mutex::~Mutex() = default;
 
 void Mutex::Acquire() {
   int result = EINVAL;
@@ -101,8 +96,9 @@ void Mutex::Acquire() {
     // as an abandoned mutex does on Windows; the lock is held all the same.
     result =
         (mode_ & Recursive)
-            ? pthread_mutex_lock(&static_cast<RecursiveLock*>(handle_)->mutex)
-            : AcquireOneCount(static_cast<OneCountSemaphore*>(handle_));
+            ? pthread_mutex_lock(
+                  &static_cast<RecursiveLock*>(handle_.get())->mutex)
+            : AcquireOneCount(static_cast<OneCountSemaphore*>(handle_.get()));
   }
   if (result != 0) {
     // The logging lock is a Mutex too: if it is the one that failed, the
@@ -120,10 +116,10 @@ void Mutex::Release() {
   if (mode_ & Recursive) {
     // Errors (a release by a non-owner, one too many) are ignored on
     // purpose, as on Windows.
-    pthread_mutex_unlock(&static_cast<RecursiveLock*>(handle_)->mutex);
+    pthread_mutex_unlock(&static_cast<RecursiveLock*>(handle_.get())->mutex);
     return;
   }
-  auto* semaphore = static_cast<OneCountSemaphore*>(handle_);
+  auto* semaphore = static_cast<OneCountSemaphore*>(handle_.get());
   pthread_mutex_lock(&semaphore->mutex);
   // A release beyond the one count changes nothing.
   semaphore->available = true;

@@ -7,21 +7,33 @@
 
 namespace firebase {
 
-Mutex::Mutex(Mode mode) : handle_(nullptr), mode_(mode) {
+namespace {
+
+// The owner's pointer is the handle (base/kernel_object.h).
+quillet::UniqueKernelObject Own(HANDLE handle) {
+  return quillet::UniqueKernelObject(
+      reinterpret_cast<quillet::internal::KernelObject*>(handle));
+}
+HANDLE Handle(const quillet::UniqueKernelObject& object) {
+  return reinterpret_cast<HANDLE>(object.get());
+}
+
+}  // namespace
+
+Mutex::Mutex(Mode mode) : mode_(mode) {
   if (fail_creation_for_testing_) return;
   if (mode_ & Recursive) {
-    handle_ = CreateMutexA(nullptr, FALSE, nullptr);
+    handle_ = Own(CreateMutexA(nullptr, FALSE, nullptr));
   } else {
-    handle_ = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+    handle_ = Own(CreateSemaphoreA(nullptr, 1, 1, nullptr));
   }
 }
 
-Mutex::~Mutex() {
-  if (handle_ != nullptr) CloseHandle(handle_);
-}
+// The owner closes the handle.
+Mutex::~Mutex() = default;
 
 void Mutex::Acquire() {
-  const DWORD ret = WaitForSingleObject(handle_, INFINITE);
+  const DWORD ret = WaitForSingleObject(Handle(handle_), INFINITE);
   if (ret != WAIT_OBJECT_0) {
     // The logging lock is a Mutex too: if it is the one that failed, the
     // report below would come back here, so end the process at once.
@@ -36,9 +48,9 @@ void Mutex::Release() {
   // The result is ignored on purpose: a release that the kernel refuses
   // changes nothing.
   if (mode_ & Recursive) {
-    ReleaseMutex(handle_);
+    ReleaseMutex(Handle(handle_));
   } else {
-    ReleaseSemaphore(handle_, 1, nullptr);
+    ReleaseSemaphore(Handle(handle_), 1, nullptr);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/kernel_object.h"
+
 namespace firebase {
 
 class Semaphore {
@@ -43,7 +45,9 @@ class Semaphore {
  private:
   static inline std::atomic<bool> fail_creation_for_testing_{false};
 
-  void* handle_;  // Windows HANDLE (natively the POSIX count), owned.
+  // The Windows semaphore (natively the POSIX count); closed by its owner
+  // when the Semaphore goes. Null when creation failed.
+  quillet::UniqueKernelObject handle_;
 };
 
 }  // namespace firebase

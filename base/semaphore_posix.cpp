@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <new>
 
+#include "base/posix/kernel_object.h"
 #include "base/semaphore.h"
 
 namespace firebase {
@@ -14,9 +16,17 @@ namespace {
 
 constexpr int kMaxCount = 0x7FFFFFFF;
 
-struct CountingSemaphore {
+// Destroys what Create below made of it, which may be less than all of it
+// when the system refused a part.
+struct CountingSemaphore final : quillet::internal::KernelObject {
+  ~CountingSemaphore() override {
+    if (mutex_made) pthread_mutex_destroy(&mutex);
+    if (posted_made) pthread_cond_destroy(&posted);
+  }
   pthread_mutex_t mutex;
   pthread_cond_t posted;
+  bool mutex_made = false;
+  bool posted_made = false;
   int count = 0;  // guarded by `mutex`
 };
 
@@ -32,33 +42,27 @@ timespec DeadlineAfter(uint32_t timeout_ms) {
   return deadline;
 }
 
-CountingSemaphore* Create(int initial_count) {
-  auto* semaphore = new (std::nothrow) CountingSemaphore;
+quillet::UniqueKernelObject Create(int initial_count) {
+  std::unique_ptr<CountingSemaphore> semaphore(new (std::nothrow)
+                                                   CountingSemaphore);
   if (semaphore == nullptr) return nullptr;
   semaphore->count = initial_count;
   pthread_condattr_t attributes;
-  bool created = pthread_condattr_init(&attributes) == 0;
-  if (created) {
-    created = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
-              pthread_cond_init(&semaphore->posted, &attributes) == 0;
-    pthread_condattr_destroy(&attributes);
-  }
-  if (!created) {
-    delete semaphore;
-    return nullptr;
-  }
-  if (pthread_mutex_init(&semaphore->mutex, nullptr) != 0) {
-    pthread_cond_destroy(&semaphore->posted);
-    delete semaphore;
-    return nullptr;
-  }
-  return semaphore;
+  if (pthread_condattr_init(&attributes) != 0) return nullptr;
+  semaphore->posted_made =
+      pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
+      pthread_cond_init(&semaphore->posted, &attributes) == 0;
+  pthread_condattr_destroy(&attributes);
+  if (!semaphore->posted_made) return nullptr;
+  semaphore->mutex_made = pthread_mutex_init(&semaphore->mutex, nullptr) == 0;
+  if (!semaphore->mutex_made) return nullptr;
+  return quillet::UniqueKernelObject(semaphore.release());
 }
 
 // Takes one count, waiting until `deadline` (monotonic clock; null: no
 // limit). True when it did.
-bool Take(void* handle, const timespec* deadline) {
-  auto* semaphore = static_cast<CountingSemaphore*>(handle);
+bool Take(const quillet::UniqueKernelObject& handle, const timespec* deadline) {
+  auto* semaphore = static_cast<CountingSemaphore*>(handle.get());
   if (semaphore == nullptr) return false;
   if (pthread_mutex_lock(&semaphore->mutex) != 0) return false;
   int result = 0;
@@ -80,16 +84,11 @@ bool Take(void* handle, const timespec* deadline) {
 Semaphore::Semaphore(int initial_count)
     : handle_(fail_creation_for_testing_ ? nullptr : Create(initial_count)) {}
 
-Semaphore::~Semaphore() {
-  auto* semaphore = static_cast<CountingSemaphore*>(handle_);
-  if (semaphore == nullptr) return;
-  pthread_cond_destroy(&semaphore->posted);
-  pthread_mutex_destroy(&semaphore->mutex);
-  delete semaphore;
-}
+// The owner destroys the count.
+Semaphore::~Semaphore() = default;
 
 void Semaphore::Post() {
-  auto* semaphore = static_cast<CountingSemaphore*>(handle_);
+  auto* semaphore = static_cast<CountingSemaphore*>(handle_.get());
   if (semaphore == nullptr) return;
   pthread_mutex_lock(&semaphore->mutex);
   // A post beyond the maximum count is ignored, as the kernel refuses it on

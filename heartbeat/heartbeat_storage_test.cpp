@@ -477,7 +477,7 @@ TEST_F(HeartbeatStorageTest, AWriteThatFailsPartWayKeepsTheOldFile) {
 
   // As a full disk would: half of the bytes reach the file, then an error.
   storage.SetFileWriterForTesting(
-      [](void* file, const uint8_t* data, size_t size) {
+      [](quillet::WritableFile& file, const uint8_t* data, size_t size) {
         quillet::WriteToFile(file, data, size / 2);
         return false;
       });
@@ -515,7 +515,7 @@ TEST_F(HeartbeatStorageTest, ASecondWriterAtTheSameMomentFailsCleanly) {
       Record("2026-03-09", {{"first/1", {"2026-03-09"}}});
   bool second_written = true;
   first.SetFileWriterForTesting(
-      [&](void* file, const uint8_t* data, size_t size) {
+      [&](quillet::WritableFile& file, const uint8_t* data, size_t size) {
         second_written =
             second.Write(Record("2026-03-10", {{"second/1", {"2026-03-10"}}}));
         return quillet::WriteToFile(file, data, size);
