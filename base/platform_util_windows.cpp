@@ -55,6 +55,11 @@ std::optional<std::wstring> Utf8ToNativeStrict(const std::string& input) {
   return quillet::win::Utf8ToUtf16Strict(input);
 }
 
+// Not base/win/utf16's Utf16ToUtf8Lossy, though both substitute: this one
+// keeps the heartbeat's own form of the conversion, whose two error texts
+// report the system's last error and the count the second call returned,
+// and which takes a count short of the measured length (base/win/utf16
+// refuses any second call that disagrees with the first).
 std::string NativeToUtf8(const wchar_t* input, size_t length,
                          std::string* out_error) {
   if (input == nullptr || length == 0) return std::string();

@@ -9,7 +9,9 @@
 // Empty input converts to empty output under both. On failure the thread's
 // last-error code says why (ERROR_NO_UNICODE_TRANSLATION for content a
 // Strict conversion refuses, ERROR_INVALID_PARAMETER for input over INT_MAX
-// units). Stateless; any thread.
+// units). Stateless; any thread. (The heartbeat's NativeToUtf8, in
+// base/platform_util_windows.cpp, converts on its own: its error texts tell
+// the system's counts, which these functions do not report.)
 #ifndef QUILLET_BASE_WIN_UTF16_H_
 #define QUILLET_BASE_WIN_UTF16_H_
 
