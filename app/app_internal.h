@@ -1,7 +1,6 @@
 // Internals of firebase::App: each app's own record, and the per-app
-// loggers of the app registry, and App::Create with the reason it gave no
-// app. Internal to the app core, its tests and benchmarks, and the
-// firebase_core plugin.
+// loggers of the app registry. Internal to the app core and its tests;
+// others find what they need in app/create_app.h and app/heartbeat_wait.h.
 //
 // The app registry (in app.cpp) keeps one record per app name in a map
 // guarded by the app registry lock (app/app_registry_lock.h); the map owns
@@ -16,6 +15,7 @@
 
 #include "app/app.h"
 #include "app/app_options.h"
+#include "app/create_app.h"
 #include "base/logger.h"
 #include "heartbeat/date_provider.h"
 #include "heartbeat/heartbeat_controller.h"
@@ -31,17 +31,6 @@ struct AppInternal {
   // The date source the controller refers to.
   heartbeat::DateProviderImpl date_provider;
 };
-
-// App::Create, which runs exactly this. When no app comes back and
-// `why_not` is given, it receives why, as a sentence ending in a full stop:
-// the required values still missing and the configuration file used ("API
-// key missing from its options and from google-services.json, the
-// configuration file used."), or that no configuration file in the working
-// directory completed them. For callers that must say why, such as the
-// firebase_core plugin, without looking up or completing anything
-// themselves.
-App* CreateApp(const AppOptions& options, const char* name,
-               std::string* why_not);
 
 // The logger in the registry record of the app named `name` (exact byte
 // comparison), or null when no such app is registered. Takes the app

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/app_internal.h"
 #include "app/app_options.h"
+#include "app/heartbeat_wait.h"
 #include "base/log.h"
 #include "base/logger.h"
 #include "base/platform_util.h"
@@ -55,10 +55,9 @@ std::filesystem::path HeartbeatPath(const std::string& file_name) {
 
 // Waits until the heartbeat job that App::Create queued for `app` has run.
 void WaitForHeartbeat(App* app) {
-  Semaphore done(0);
-  app->internal()->heartbeat_controller->scheduler().Schedule(
-      [&done] { done.Post(); });
-  if (!done.TimedWait(30000)) std::printf("heartbeat job did not finish\n");
+  if (!internal::WaitForHeartbeatJobs(*app, 30000)) {
+    std::printf("heartbeat job did not finish\n");
+  }
 }
 
 std::string Names(const std::vector<App*>& apps) {

@@ -40,10 +40,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/app_internal.h"
 #include "app/app_options.h"
+#include "app/heartbeat_wait.h"
 #include "base/posix/unique_fd.h"
-#include "base/semaphore.h"
 #include "base/testing/files.h"
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/heartbeat_file_generated.h"
@@ -81,10 +80,7 @@ int RunDriver() {
       std::printf("driver: no app %s\n", name);
       return 2;
     }
-    Semaphore done(0);
-    app->internal()->heartbeat_controller->scheduler().Schedule(
-        [&done] { done.Post(); });
-    if (!done.TimedWait(kJobTimeoutMs)) {
+    if (!internal::WaitForHeartbeatJobs(*app, kJobTimeoutMs)) {
       std::printf("driver: the job of %s did not end\n", name);
       return 3;
     }

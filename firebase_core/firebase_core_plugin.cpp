@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/app_internal.h"
 #include "app/app_options.h"
+#include "app/create_app.h"
 #include "base/utf8.h"
 #include "firebase_core/firebase_plugin_registry.h"
 
