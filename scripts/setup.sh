@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and running Quillet needs on a Debian machine, as root:
-# the MinGW-w64 cross compiler, Wine, a virtual display, flatbuffers and
+# the MinGW-w64 cross compiler with its zlib (the tests' screenshots), Wine,
+# a virtual display, flatbuffers and
 # GoogleTest, clang with its sanitizer and libFuzzer runtimes (and LLVM's
 # symboliser, for readable reports) for the native build and, with LLVM's
 # linker, for the second compiler of the Windows code, ccache (every
@@ -17,7 +18,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/preset.sh"
 deps_dir=$quillet_deps_dir
 
-packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
+packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+          wine wine64 xvfb xauth
           flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev
           clang libclang-rt-14-dev llvm lld ccache clang-format-14 wixl msitools
           valgrind)

@@ -1,13 +1,10 @@
-// PNG files of screenshots, written and read without any image library: an
-// 8-bit RGB image, one IDAT chunk holding a zlib stream, every row with
-// filter type 0 (none). The zlib stream is compressed with a small deflate
-// (fixed Huffman codes, greedy LZ77 matches), which is plenty for window
-// contents with large flat areas.
+// PNG files of screenshots, written and read over zlib: an 8-bit RGB image,
+// one IDAT chunk holding a zlib stream, every row with filter type 0
+// (none), which is plenty for window contents with large flat areas.
 //
-// The reader understands what a deflate stream may hold in stored and
-// fixed-Huffman blocks; it is meant for the files written here (and for
-// tests of them), not for PNG files in general: it rejects dynamic-Huffman
-// blocks, interlacing, palettes and filters other than 0.
+// The reader is meant for the files written here (and for tests of them),
+// not for PNG files in general: it rejects interlacing, palettes and
+// filters other than 0.
 //
 // Plain functions without shared state; any thread.
 #ifndef QUILLET_TESTS_TESTING_PNG_FILE_H_
@@ -36,9 +33,8 @@ uint32_t Adler32(const uint8_t* data, size_t size);
 
 // A complete zlib stream holding `data`.
 std::vector<uint8_t> ZlibCompress(const std::vector<uint8_t>& data);
-// The data of a zlib stream made of stored and fixed-Huffman blocks; false
-// with `error` set when the stream is malformed, uses other blocks, or its
-// checksum does not match.
+// The data of a zlib stream; false with `error` set when the stream is
+// malformed, cut short, or its checksum does not match.
 bool ZlibDecompress(const std::vector<uint8_t>& stream,
                     std::vector<uint8_t>* data, std::string* error);
 
