@@ -6,6 +6,7 @@
 
 #include "base/win/utf16.h"
 #include "dart_app/options_json.h"
+#include "dart_app/read_file.h"
 #include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/channel_names.h"
 #include "firebase_core/core_initialize_response.h"
@@ -89,15 +90,10 @@ CallResult Call(const QuilletEngineApi* engine, const char* channel,
 std::optional<CoreFirebaseOptions> ReadOptionsFile(const std::string& path,
                                                    std::string* error) {
   // Lossy: invalid bytes in the path are substituted, not refused.
-  FILE* file = _wfopen(quillet::win::Utf8ToUtf16Lossy(path).c_str(), L"rb");
-  if (file == nullptr) return std::nullopt;
   std::string json;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-    json.append(buffer, count);
+  if (!ReadWholeFile(quillet::win::Utf8ToUtf16Lossy(path), &json)) {
+    return std::nullopt;
   }
-  fclose(file);
   std::map<std::string, std::string> members;
   if (!ParseJsonStringMembers(json, &members, error)) return std::nullopt;
   return OptionsFromMembers(members);
