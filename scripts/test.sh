@@ -67,6 +67,26 @@ clang_wine_tests() {
     ctest --test-dir "$clang_build" --output-on-failure --no-tests=error
 }
 
+# A FlutterFire plugin built by each compiler registers, through the
+# export that takes a standard-library string, with the other compiler's
+# Quillet.exe (tests/cross_compiler_test.cpp); the test must run, not skip.
+cross_compiler_tests() {
+  unset WINEPREFIX
+  winepath() { echo "Z:${1//\//\\}"; }
+  xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
+    bash -c 'for pair in "$1|$2" "$3|$4"; do
+               tests=${pair%%|*} other=${pair#*|}
+               QUILLET_OTHER_COMPILER_BUILD=$other wine "$tests" \
+                 --gtest_filter="CrossCompilerTest.*" >"$5" 2>&1
+               status=$?
+               cat "$5"
+               [ $status = 0 ] && grep -q "^\[  PASSED  \] 1 test" "$5" || exit 1
+             done' cross \
+    "$build/tests/end_to_end_test.exe" "$(winepath "$clang_build")" \
+    "$clang_build/tests/end_to_end_test.exe" "$(winepath "$build")" \
+    "$(mktemp)"
+}
+
 # Both compilers' Quillet.exe export the same names: other libraries find
 # the plugin's functions by their decorated names, whichever compiler built
 # them.
@@ -118,6 +138,7 @@ phase "wine tests" wine_tests
 phase "clang build" bash "$root/scripts/preset.sh" windows-clang
 phase "clang wine tests" clang_wine_tests
 phase "exports of both compilers" same_exports
+phase "plugins across compilers" cross_compiler_tests
 phase "package tests" bash "$root/scripts/package_test.sh"
 echo "== test: native runs (started beside the Wine and package tests; their output follows)"
 wait "$native_pid"
