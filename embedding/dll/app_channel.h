@@ -11,31 +11,37 @@
 // sends fail at once, nothing is posted to the window any more, and the
 // replies still owed to the host are handed to the caller.
 //
-// All members are thread-safe; one mutex guards the whole state, and no
-// callback runs while it is held.
+// All members are thread-safe; one lock (slim_lock.h) guards the whole
+// state, and no callback runs while it is held. Notifications are posted
+// under it, but for a message's, which Send posts with the lock free; none
+// may block or call back.
+//
+// Portable but for the window constructor, so that the native build runs
+// the mailbox's tests under ThreadSanitizer.
 #ifndef QUILLET_EMBEDDING_DLL_APP_CHANNEL_H_
 #define QUILLET_EMBEDDING_DLL_APP_CHANNEL_H_
 
+#if defined(_WIN32)
 #include <windows.h>
+#endif
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "embedding/app_interface.h"
+#include "embedding/dll/slim_lock.h"
 #include "embedding/flutter_messenger.h"
 
 namespace quillet {
 namespace embedder {
 
 // What a notification posted to the engine's window asks for (its wparam).
-enum class MailboxEvent : WPARAM {
+enum class MailboxEvent : uintptr_t {
   kMessage = 1,    // a message from the application waits
   kText = 2,       // the application drew new text
   kClose = 3,      // the application asked to close the window
@@ -57,8 +63,15 @@ struct HostReply {
 
 class AppChannel {
  public:
+  // Sends a notification: `post(window, notify_message, event)`, from any
+  // thread that changes the mailbox. A null `window` gets none.
+  using Poster = void (*)(void* window, unsigned notify_message,
+                          MailboxEvent event);
+  AppChannel(Poster post, void* window, unsigned notify_message);
+#if defined(_WIN32)
   // Posts `notify_message` with a MailboxEvent in wparam to `window`.
   AppChannel(HWND window, UINT notify_message);
+#endif
 
   AppChannel(const AppChannel&) = delete;
   AppChannel& operator=(const AppChannel&) = delete;
@@ -103,18 +116,20 @@ class AppChannel {
     std::vector<uint8_t> reply;
   };
 
-  // Requires mutex_.
+  // Requires lock_.
   void Notify(MailboxEvent event);
 
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  // Guarded by mutex_:
-  HWND window_;  // null once stopped
-  const UINT notify_message_;
+  const Poster post_;
+  mutable SlimLock lock_;
+  SlimCondition changed_;
+  // Guarded by lock_:
+  void* window_;  // null once stopped
+  const unsigned notify_message_;
   bool stopped_ = false;
   uint64_t next_id_ = 1;
   std::deque<AppMessage> queue_;
   std::map<uint64_t, Waiter*> waiters_;  // sent and not yet answered
+  int posts_in_flight_ = 0;              // Send's posts made with the lock free
   std::optional<std::string> text_;
   bool close_requested_ = false;
   std::vector<HostReply> host_replies_;

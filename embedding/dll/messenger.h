@@ -7,18 +7,18 @@
 //
 // Lock order: user_lock_ (the C interface's Lock/Unlock, held by callers
 // while they answer) before state_lock_ (this object's fields) before the
-// AppChannel's mutex.
+// AppChannel's lock. All three are SlimLocks (slim_lock.h).
 #ifndef QUILLET_EMBEDDING_DLL_MESSENGER_H_
 #define QUILLET_EMBEDDING_DLL_MESSENGER_H_
 
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "embedding/dll/app_channel.h"
+#include "embedding/dll/slim_lock.h"
 #include "embedding/flutter_messenger.h"
 
 namespace quillet {
@@ -65,8 +65,8 @@ class Messenger {
   ~Messenger() = default;
 
   std::atomic<int> references_{1};
-  std::mutex user_lock_;
-  mutable std::mutex state_lock_;
+  SlimLock user_lock_;
+  mutable SlimLock state_lock_;
   // Guarded by state_lock_; channel_ is null once detached.
   std::shared_ptr<AppChannel> channel_;
   std::map<std::string, Handler> handlers_;
