@@ -152,7 +152,9 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(
       for (size_t i = 0; i < size && !stream->exhausted(); ++i) {
         EncodableValue key = ReadValue(stream);
         EncodableValue value = ReadValue(stream);
-        map.insert_or_assign(std::move(key), std::move(value));
+        // Keys come sorted from an encoded map: the end is where they go,
+        // found without a search. A repeated key still keeps its last value.
+        map.insert_or_assign(map.end(), std::move(key), std::move(value));
       }
       return EncodableValue(std::move(map));
     }
@@ -235,10 +237,12 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
     }
     case 12:  // custom value: only an extension knows how to write it
       stream->WriteByte(kNull);
-      std::fputs(
-          "Unhandled custom type in StandardCodecSerializer::WriteValue. "
-          "Custom types require codec extensions.\n",
-          stderr);
+      if (!stream->counting_only_) {
+        std::fputs(
+            "Unhandled custom type in StandardCodecSerializer::WriteValue. "
+            "Custom types require codec extensions.\n",
+            stderr);
+      }
       return;
     case 13: {
       const auto& list = std::get<std::vector<float>>(value);
