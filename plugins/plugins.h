@@ -7,33 +7,43 @@
 
 #include "embedding/flutter_plugin_registrar.h"
 
+// Exported by the plugin library that defines the function (each is built
+// with QUILLET_PLUGIN_LIBRARY), imported by everything else.
+#if defined(QUILLET_PLUGIN_LIBRARY)
+#define QUILLET_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define QUILLET_PLUGIN_EXPORT __declspec(dllimport)
+#endif
+
 #if defined(__cplusplus)
 extern "C" {
 #endif
 
 // connectivity_plus_plugin.dll
-void ConnectivityPlusWindowsPluginRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void ConnectivityPlusWindowsPluginRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 // file_selector_windows_plugin.dll
-void FileSelectorWindowsRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void FileSelectorWindowsRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 // flutter_secure_storage_windows_plugin.dll
-void FlutterSecureStorageWindowsPluginRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void
+FlutterSecureStorageWindowsPluginRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 // media_kit_libs_windows_video_plugin.dll
-void MediaKitLibsWindowsVideoPluginCApiRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void
+MediaKitLibsWindowsVideoPluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 // media_kit_video_plugin.dll
-void MediaKitVideoPluginCApiRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void MediaKitVideoPluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 // share_plus_plugin.dll
-void SharePlusWindowsPluginCApiRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void SharePlusWindowsPluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 // url_launcher_windows_plugin.dll
-void UrlLauncherWindowsRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void UrlLauncherWindowsRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 // volume_controller_plugin.dll
-void VolumeControllerPluginCApiRegisterWithRegistrar(
+QUILLET_PLUGIN_EXPORT void VolumeControllerPluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
 
 #if defined(__cplusplus)
