@@ -1,13 +1,36 @@
-// Encode plus decode of the firebase_core channels' busiest messages: an
+// The firebase_core channels' codec on their busiest messages: an
 // initializeApp message (name and all fourteen option fields) and its reply
-// (a response with five plugin-constant maps of ten entries each). The same
-// data goes through nlohmann::json's CBOR, and the encoded bytes through a
-// plain copy, in the same run. Prints nanoseconds per operation and the
-// ratios; the goal is our encode plus decode at most 0.7 times CBOR's.
+// (a response with five plugin-constant maps of ten entries each).
+//
+// The host decodes messages and encodes replies; those two directions are
+// what the verdicts judge, against two floors measured in the same run:
+// - a walk of the same bytes that checks their whole structure (every type
+//   byte, size, alignment and nesting level the decoder checks) and builds
+//   nothing: the least any reader of these bytes does;
+// - nlohmann::json's CBOR doing the same (CBOR bytes to a JSON tree, a JSON
+//   tree to CBOR bytes) on the same data: a widely used peer.
+// It also prints the other two directions (encoding messages, decoding
+// replies), a plain copy of the bytes and the heap allocations per call.
+//
+// On Wine it times each operation (best of several rounds). Built natively
+// and started with --instructions it counts each operation's instructions
+// under valgrind's callgrind instead, which counts the same for the same
+// binary and input whatever else the machine does.
+//
+// Usage: codec_bench                  times everything (on Wine)
+//        codec_bench --instructions   counts instructions (natively; runs
+//                                     itself under valgrind once per
+//                                     operation)
+//        codec_bench --run OP N       runs operation OP N times (for the
+//                                     above)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +39,29 @@
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
 #include "nlohmann/json.hpp"
+
+namespace {
+// Heap allocations made by this process so far (operator new below).
+size_t g_allocations = 0;
+}  // namespace
+
+// Counts every allocation of the process; the benchmark is single-threaded.
+void* operator new(size_t size) {
+  ++g_allocations;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+// GCC pairs the new expressions it inlines these into with free and warns;
+// the pairing is this file's own, and right.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -128,15 +174,208 @@ json JsonReply() {
       {json::array({"quillet-app", JsonOptions(), true, constants})});
 }
 
-// Best of several rounds, in nanoseconds per call of `operation`.
-template <typename Operation>
-double NanosecondsPerOperation(Operation operation) {
+// ---- The walk: the structure of standard codec bytes, building nothing ----
+
+// Checks one value of the channels' codec (the standard codec and the
+// records' types 129 and 130, each followed by its field list) as the decoder
+// reads it: known types, sizes within the bytes, alignment, nesting at most
+// 128 deep. Returns false on any fault.
+class Walk {
+ public:
+  Walk(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+
+  bool Value(int depth) {
+    if (depth > 128 || position_ >= size_) return false;
+    const uint8_t type = bytes_[position_++];
+    switch (type) {
+      case 0:
+      case 1:
+      case 2:
+        return true;
+      case 3:
+        return Skip(4);
+      case 4:
+        return Skip(8);
+      case 6:
+        return Align(8) && Skip(8);
+      case 7:
+      case 8:
+        return Elements(1);
+      case 9:
+        return Elements(4);
+      case 10:
+      case 11:
+        return Elements(8);
+      case 14:
+        return Elements(4);
+      case 12:
+      case 13: {
+        size_t count = 0;
+        if (!Size(&count)) return false;
+        const size_t per_entry = type == 13 ? 2 : 1;
+        for (size_t i = 0; i < count * per_entry; ++i) {
+          if (!Value(depth + 1)) return false;
+        }
+        return true;
+      }
+      case 129:
+      case 130:
+        return Value(depth + 1);
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool Skip(size_t count) {
+    if (count > size_ - position_) return false;
+    position_ += count;
+    return true;
+  }
+  bool Align(size_t alignment) {
+    const size_t remainder = position_ % alignment;
+    return remainder == 0 || Skip(alignment - remainder);
+  }
+  bool Size(size_t* size) {
+    if (position_ >= size_) return false;
+    const uint8_t first = bytes_[position_++];
+    if (first < 254) {
+      *size = first;
+      return true;
+    }
+    const size_t width = first == 254 ? 2 : 4;
+    if (width > size_ - position_) return false;
+    *size = 0;
+    for (size_t i = 0; i < width; ++i) {
+      *size |= static_cast<size_t>(bytes_[position_ + i]) << (8 * i);
+    }
+    position_ += width;
+    return true;
+  }
+  // A string or typed list: its size, padding to the element width, then
+  // the elements.
+  bool Elements(size_t width) {
+    size_t count = 0;
+    if (!Size(&count)) return false;
+    if (width > 1 && !Align(width)) return false;
+    if (count > (size_ - position_) / width) return false;
+    position_ += count * width;
+    return true;
+  }
+
+  const uint8_t* bytes_;
+  size_t size_;
+  size_t position_ = 0;
+};
+
+bool WalkBytes(const std::vector<uint8_t>& bytes) {
+  Walk walk(bytes.data(), bytes.size());
+  return walk.Value(0);
+}
+
+// ---- The operations ----
+
+enum class Op {
+  kOursDecodeMessage,
+  kOursEncodeReply,
+  kOursEncodeMessage,
+  kOursDecodeReply,
+  kWalkMessage,
+  kWalkReply,
+  kCopyReply,
+  kCborDecodeMessage,
+  kCborEncodeReply,
+  kCborEncodeMessage,
+  kCborDecodeReply,
+  kCount,
+};
+
+const char* const kOpNames[] = {
+    "ours-decode-message", "ours-encode-reply",   "ours-encode-message",
+    "ours-decode-reply",   "walk-message",        "walk-reply",
+    "copy-reply",          "cbor-decode-message", "cbor-encode-reply",
+    "cbor-encode-message", "cbor-decode-reply",
+};
+
+// The values and their bytes, made once.
+struct Data {
+  EncodableValue message = OurRequest();
+  EncodableValue reply = OurReply();
+  json json_message = JsonRequest();
+  json json_reply = JsonReply();
+  std::vector<uint8_t> message_bytes = *GetCodec().EncodeMessage(message);
+  std::vector<uint8_t> reply_bytes = *GetCodec().EncodeMessage(reply);
+  std::vector<uint8_t> cbor_message = json::to_cbor(json_message);
+  std::vector<uint8_t> cbor_reply = json::to_cbor(json_reply);
+};
+
+void RunOnce(const Data& data, Op op) {
+  const auto& codec = GetCodec();
+  switch (op) {
+    case Op::kOursDecodeMessage:
+      g_sink = g_sink + codec.DecodeMessage(data.message_bytes)->index();
+      return;
+    case Op::kOursEncodeReply:
+      g_sink = g_sink + codec.EncodeMessage(data.reply)->size();
+      return;
+    case Op::kOursEncodeMessage:
+      g_sink = g_sink + codec.EncodeMessage(data.message)->size();
+      return;
+    case Op::kOursDecodeReply:
+      g_sink = g_sink + codec.DecodeMessage(data.reply_bytes)->index();
+      return;
+    case Op::kWalkMessage:
+      g_sink = g_sink + WalkBytes(data.message_bytes);
+      return;
+    case Op::kWalkReply:
+      g_sink = g_sink + WalkBytes(data.reply_bytes);
+      return;
+    case Op::kCopyReply: {
+      std::vector<uint8_t> copy = data.reply_bytes;
+      g_sink = g_sink + copy.size();
+      return;
+    }
+    case Op::kCborDecodeMessage:
+      g_sink = g_sink + json::from_cbor(data.cbor_message).size();
+      return;
+    case Op::kCborEncodeReply:
+      g_sink = g_sink + json::to_cbor(data.json_reply).size();
+      return;
+    case Op::kCborEncodeMessage:
+      g_sink = g_sink + json::to_cbor(data.json_message).size();
+      return;
+    case Op::kCborDecodeReply:
+      g_sink = g_sink + json::from_cbor(data.cbor_reply).size();
+      return;
+    case Op::kCount:
+      return;
+  }
+}
+
+}  // namespace
+
+namespace quillet {
+namespace bench {
+
+// What callgrind counts (--toggle-collect): `count` runs of `op` and nothing
+// of the set-up.
+__attribute__((noinline)) void RunMeasured(const Data& data, Op op, int count) {
+  for (int i = 0; i < count; ++i) RunOnce(data, op);
+}
+
+}  // namespace bench
+}  // namespace quillet
+
+namespace {
+
+// Best of several rounds, in nanoseconds per call.
+double NanosecondsPerOperation(const Data& data, Op op) {
   constexpr int kRounds = 7;
   constexpr int kIterations = 20000;
   double best = 1e300;
   for (int round = 0; round < kRounds; ++round) {
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kIterations; ++i) operation();
+    quillet::bench::RunMeasured(data, op, kIterations);
     std::chrono::duration<double, std::nano> elapsed =
         std::chrono::steady_clock::now() - start;
     best = std::min(best, elapsed.count() / kIterations);
@@ -144,76 +383,156 @@ double NanosecondsPerOperation(Operation operation) {
   return best;
 }
 
-struct Figures {
-  double encode;
-  double decode;
-  double copy;
-  size_t size;
+double AllocationsPerOperation(const Data& data, Op op) {
+  constexpr int kIterations = 100;
+  const size_t before = g_allocations;
+  quillet::bench::RunMeasured(data, op, kIterations);
+  return static_cast<double>(g_allocations - before) / kIterations;
+}
+
+// Both sides must carry the data they are measured with.
+bool RoundTripsHold(const Data& data) {
+  const auto& codec = GetCodec();
+  return codec.DecodeMessage(data.message_bytes)->index() ==
+             data.message.index() &&
+         codec.DecodeMessage(data.reply_bytes)->index() == data.reply.index() &&
+         WalkBytes(data.message_bytes) && WalkBytes(data.reply_bytes) &&
+         json::from_cbor(data.cbor_message) == data.json_message &&
+         json::from_cbor(data.cbor_reply) == data.json_reply;
+}
+
+// The limits. The host's two directions at most a quarter of CBOR's; and at
+// most kWalkLimit times the walk of the same bytes: decoding must make the
+// message's strings (12 of its 15 outgrow a string's own buffer), its lists
+// and the options record, each an allocation and a copy the walk does not
+// make, and encoding must grow a buffer and copy every byte into it.
+constexpr double kPeerLimit = 0.25;
+constexpr double kWalkLimit = 12.0;
+// In instructions the allocator weighs less than in time (natively it is
+// glibc's, on Wine the system heap's), and so does the gap to the walk.
+constexpr double kWalkInstructionLimit = 6.0;
+
+struct Verdicts {
+  double host;
+  double peer;
+  double walk;
 };
 
-Figures MeasureOurs(const EncodableValue& value) {
-  const auto& codec = GetCodec();
-  std::vector<uint8_t> bytes = *codec.EncodeMessage(value);
-  Figures figures;
-  figures.size = bytes.size();
-  figures.encode = NanosecondsPerOperation(
-      [&] { g_sink = g_sink + codec.EncodeMessage(value)->size(); });
-  figures.decode = NanosecondsPerOperation(
-      [&] { g_sink = g_sink + codec.DecodeMessage(bytes)->index(); });
-  figures.copy = NanosecondsPerOperation([&] {
-    std::vector<uint8_t> copy = bytes;
-    g_sink = g_sink + copy.size();
-  });
-  return figures;
+void PrintVerdicts(const char* unit, const Verdicts& v, double walk_limit) {
+  const double peer_ratio = v.host / v.peer;
+  const double walk_ratio = v.host / v.walk;
+  const bool peer_met = peer_ratio <= kPeerLimit;
+  const bool walk_met = walk_ratio <= walk_limit;
+  std::printf(
+      "host directions (decode the message, encode the reply): ours %.0f %s, "
+      "walk %.0f %s, cbor %.0f %s\n",
+      v.host, unit, v.walk, unit, v.peer, unit);
+  std::printf("verdict: ours at most %.2fx CBOR's in %s (%.3fx): %s\n",
+              kPeerLimit, unit, peer_ratio, peer_met ? "met" : "NOT met");
+  std::printf("verdict: ours at most %.0fx the walk in %s (%.2fx): %s\n",
+              walk_limit, unit, walk_ratio, walk_met ? "met" : "NOT met");
+  std::printf(
+      "summary: codec vs CBOR (%s)|%.0f %s|CBOR %.0f %s|%.3fx|%.2fx|%s\n", unit,
+      v.host, unit, v.peer, unit, peer_ratio, kPeerLimit,
+      peer_met ? "met" : "NOT met");
+  std::printf(
+      "summary: codec vs walk (%s)|%.0f %s|walk %.0f %s|%.2fx|%.0fx|%s\n", unit,
+      v.host, unit, v.walk, unit, walk_ratio, walk_limit,
+      walk_met ? "met" : "NOT met");
 }
 
-Figures MeasureCbor(const json& value) {
-  std::vector<uint8_t> bytes = json::to_cbor(value);
-  Figures figures;
-  figures.size = bytes.size();
-  figures.encode = NanosecondsPerOperation(
-      [&] { g_sink = g_sink + json::to_cbor(value).size(); });
-  figures.decode = NanosecondsPerOperation(
-      [&] { g_sink = g_sink + json::from_cbor(bytes).size(); });
-  figures.copy = 0;
-  return figures;
-}
-
-// Returns whether the goal was met.
-bool Report(const char* name, const EncodableValue& ours_value,
-            const json& cbor_value) {
-  // Both sides must carry the data they are measured with.
-  if (GetCodec()
-              .DecodeMessage(*GetCodec().EncodeMessage(ours_value))
-              ->index() != ours_value.index() ||
-      json::from_cbor(json::to_cbor(cbor_value)) != cbor_value) {
-    std::printf("%s: round trip failed\n", name);
-    return false;
+int TimeEverything(const Data& data) {
+  double ns[static_cast<int>(Op::kCount)];
+  double allocations[static_cast<int>(Op::kCount)];
+  for (int i = 0; i < static_cast<int>(Op::kCount); ++i) {
+    ns[i] = NanosecondsPerOperation(data, static_cast<Op>(i));
+    allocations[i] = AllocationsPerOperation(data, static_cast<Op>(i));
   }
-  Figures ours = MeasureOurs(ours_value);
-  Figures cbor = MeasureCbor(cbor_value);
-  double ours_total = ours.encode + ours.decode;
-  double cbor_total = cbor.encode + cbor.decode;
-  double ratio = ours_total / cbor_total;
-  std::printf("%s\n", name);
+  auto at = [&](Op op) { return ns[static_cast<int>(op)]; };
   std::printf(
-      "  ours:  %4zu bytes  encode %8.0f ns  decode %8.0f ns  both %8.0f ns\n",
-      ours.size, ours.encode, ours.decode, ours_total);
-  std::printf(
-      "  cbor:  %4zu bytes  encode %8.0f ns  decode %8.0f ns  both %8.0f ns\n",
-      cbor.size, cbor.encode, cbor.decode, cbor_total);
-  std::printf("  copy of our bytes: %.0f ns\n", ours.copy);
-  std::printf("  ours / cbor: %.2f (goal <= 0.70: %s)   ours / copy: %.1f\n",
-              ratio, ratio <= 0.7 ? "met" : "missed", ours_total / ours.copy);
-  return ratio <= 0.7;
+      "bytes: initializeApp message %zu (cbor %zu), reply %zu (cbor %zu)\n",
+      data.message_bytes.size(), data.cbor_message.size(),
+      data.reply_bytes.size(), data.cbor_reply.size());
+  std::printf("%-22s %10s %14s\n", "operation", "ns", "allocations");
+  for (int i = 0; i < static_cast<int>(Op::kCount); ++i) {
+    std::printf("%-22s %10.0f %14.1f\n", kOpNames[i], ns[i], allocations[i]);
+  }
+  std::printf("all four directions, ours / cbor: message %.2f, reply %.2f\n",
+              (at(Op::kOursEncodeMessage) + at(Op::kOursDecodeMessage)) /
+                  (at(Op::kCborEncodeMessage) + at(Op::kCborDecodeMessage)),
+              (at(Op::kOursEncodeReply) + at(Op::kOursDecodeReply)) /
+                  (at(Op::kCborEncodeReply) + at(Op::kCborDecodeReply)));
+  PrintVerdicts("ns",
+                {at(Op::kOursDecodeMessage) + at(Op::kOursEncodeReply),
+                 at(Op::kCborDecodeMessage) + at(Op::kCborEncodeReply),
+                 at(Op::kWalkMessage) + at(Op::kWalkReply)},
+                kWalkLimit);
+  return 0;
+}
+
+// Instructions per run of `op`: this program run under callgrind, counting
+// only inside RunMeasured. Zero when valgrind failed.
+double InstructionsPerOperation(const char* self, Op op) {
+  constexpr int kCount = 2000;
+  const std::string out = "/tmp/quillet-codec-callgrind-" +
+                          std::to_string(static_cast<int>(op)) + ".out";
+  const std::string command =
+      std::string(
+          "valgrind --tool=callgrind --collect-atstart=no "
+          "'--toggle-collect=*RunMeasured*' --callgrind-out-file=") +
+      out + " " + self + " --run " + kOpNames[static_cast<int>(op)] + " " +
+      std::to_string(kCount) + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return 0;
+  std::ifstream file(out);
+  std::string line;
+  double total = 0;
+  while (std::getline(file, line)) {
+    if (line.rfind("summary: ", 0) == 0) total = std::atof(line.c_str() + 9);
+  }
+  std::remove(out.c_str());
+  return total / kCount;
+}
+
+int CountInstructions(const char* self) {
+  double ir[static_cast<int>(Op::kCount)];
+  std::printf("%-22s %14s\n", "operation", "instructions");
+  for (int i = 0; i < static_cast<int>(Op::kCount); ++i) {
+    ir[i] = InstructionsPerOperation(self, static_cast<Op>(i));
+    if (ir[i] <= 0) {
+      std::printf("callgrind failed for %s\n", kOpNames[i]);
+      return 1;
+    }
+    std::printf("%-22s %14.0f\n", kOpNames[i], ir[i]);
+  }
+  auto at = [&](Op op) { return ir[static_cast<int>(op)]; };
+  PrintVerdicts("instructions",
+                {at(Op::kOursDecodeMessage) + at(Op::kOursEncodeReply),
+                 at(Op::kCborDecodeMessage) + at(Op::kCborEncodeReply),
+                 at(Op::kWalkMessage) + at(Op::kWalkReply)},
+                kWalkInstructionLimit);
+  return 0;
 }
 
 }  // namespace
 
-int main() {
-  bool met = Report("initializeApp message", OurRequest(), JsonRequest());
-  met = Report("initializeApp reply", OurReply(), JsonReply()) && met;
-  std::printf("verdict: encode plus decode at most 0.70x CBOR's for both: %s\n",
-              met ? "met" : "NOT met");
-  return met ? 0 : 1;
+int main(int argc, char** argv) {
+  const Data data;
+  if (!RoundTripsHold(data)) {
+    std::printf("a round trip failed\n");
+    return 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
+    for (int i = 0; i < static_cast<int>(Op::kCount); ++i) {
+      if (std::strcmp(argv[2], kOpNames[i]) == 0) {
+        quillet::bench::RunMeasured(data, static_cast<Op>(i),
+                                    std::atoi(argv[3]));
+        return 0;
+      }
+    }
+    return 2;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--instructions") == 0) {
+    return CountInstructions(argv[0]);
+  }
+  return TimeEverything(data);
 }

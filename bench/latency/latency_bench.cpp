@@ -8,7 +8,10 @@
 // of both, and the scripted application's own cost per message (reading a
 // script, parsing it and writing replies, with an engine that answers at
 // once), so that end-to-end figures can be told apart. The target: median
-// round trip at most 1.5 times the floor's; the verdict comes last.
+// round trip at most the floor's. The floor makes the two hops every round
+// trip needs (a posted message to wake the main thread, a kernel wait to
+// wake the sender) and nothing else; the embedding's mailbox, which sleeps
+// and wakes on SRWLOCK and CONDITION_VARIABLE, costs no more than that.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,7 +35,7 @@ namespace {
 using quillet::win::UniqueHandle;
 using namespace quillet::bench;
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.0;
 constexpr UINT kHopMessage = WM_APP + 1;
 constexpr UINT kHopsDone = WM_APP + 2;
 constexpr wchar_t kWindowClass[] = L"QuilletLatencyBench";
@@ -226,8 +229,14 @@ int main() {
       "scripted application's own cost", scripted_us);
 
   const double ratio = embedding.median_us / floor.median_us;
+  const bool met = ratio <= kTargetRatio;
   std::printf(
       "verdict: median round trip %.2fx the floor (target at most %.1fx): %s\n",
-      ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+      ratio, kTargetRatio, met ? "met" : "NOT met");
+  std::printf(
+      "summary: latency|round trip %.1f us|post + event %.1f us|"
+      "%.2fx|%.2fx|%s\n",
+      embedding.median_us, floor.median_us, ratio, kTargetRatio,
+      met ? "met" : "NOT met");
   return 0;
 }

@@ -11,6 +11,11 @@
 // program also imports, at load time, the embedding and the eight plugin
 // libraries of the bundle, as Quillet.exe does, without calling them: the
 // difference between the two is what loading those libraries costs.
+//
+// Built a third time with QUILLET_STARTUP_MANDATED_WORK as well, it is the
+// floor of Quillet's start: besides the nine libraries it does the work
+// that Quillet must do before its first frame and at its end, and nothing
+// else (see MandatedStart).
 #include <windows.h>
 
 #include "base/win/unique_resource.h"
@@ -18,6 +23,11 @@
 #if defined(QUILLET_STARTUP_IMPORT_BUNDLE_LIBRARIES)
 #include "embedding/flutter_windows.h"
 #include "plugins/plugins.h"
+#endif
+#if defined(QUILLET_STARTUP_MANDATED_WORK)
+#include <dwmapi.h>
+#include <objbase.h>
+#include <shellapi.h>
 #endif
 
 namespace {
@@ -41,6 +51,66 @@ void* volatile g_bundle_imports[] = {
 #endif
 
 constexpr wchar_t kClassName[] = L"QUILLET_STARTUP_MINIMAL_WINDOW";
+
+#if defined(QUILLET_STARTUP_MANDATED_WORK)
+template <typename Function>
+Function SystemFunction(const wchar_t* library, const char* name) {
+  const HMODULE module =
+      LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return module == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(
+                   reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The work of Quillet's start that its design fixes, before the window
+// exists: try the parent's console, COM for the thread, the command line
+// split into arguments, the monitor's DPI from the embedding, and the
+// application library that the engine must load (data/app.so, loaded, not
+// run). Returns the DPI scale.
+double MandatedStart() {
+  AttachConsole(ATTACH_PARENT_PROCESS);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (auto split = SystemFunction<decltype(&CommandLineToArgvW)>(
+          L"shell32.dll", "CommandLineToArgvW")) {
+    int count = 0;
+    if (LPWSTR* arguments = split(GetCommandLineW(), &count)) {
+      LocalFree(arguments);
+    }
+  }
+  LoadLibraryExW(L"data\\app.so", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const POINT origin = {10, 10};
+  return FlutterDesktopGetDpiForMonitor(
+             MonitorFromPoint(origin, MONITOR_DEFAULTTONEAREST)) /
+         96.0;
+}
+
+// After the window exists: the theme read and the frame attribute set from
+// it, and the view's child window placed in the client area with the focus.
+void MandatedWindowWork(HWND window) {
+  DWORD light = 1;
+  DWORD size = sizeof(light);
+  if (RegGetValueW(HKEY_CURRENT_USER,
+                   L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\"
+                   L"Personalize",
+                   L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light,
+                   &size) == ERROR_SUCCESS) {
+    if (auto set = SystemFunction<decltype(&DwmSetWindowAttribute)>(
+            L"dwmapi.dll", "DwmSetWindowAttribute")) {
+      const BOOL dark = light == 0;
+      set(window, 20, &dark, sizeof(dark));
+    }
+  }
+  RECT client;
+  GetClientRect(window, &client);
+  HWND view = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                              client.right, client.bottom, window, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  SetParent(view, window);
+  MoveWindow(view, 0, 0, client.right, client.bottom, TRUE);
+  SetFocus(view);
+}
+#endif
 
 // The one frame, drawn before the window is shown; painted on WM_PAINT.
 // Deleted at the end of WinMain.
@@ -70,6 +140,19 @@ void DrawFrame(HWND window) {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
                             LPARAM lparam) {
   switch (message) {
+#if defined(QUILLET_STARTUP_MANDATED_WORK)
+    case WM_NCCREATE:
+      // Non-client DPI scaling, looked up in User32 as the design asks.
+      if (HMODULE user32 = LoadLibraryA("User32.dll")) {
+        using Enable = BOOL(WINAPI*)(HWND);
+        if (auto enable = reinterpret_cast<Enable>(reinterpret_cast<void (*)()>(
+                GetProcAddress(user32, "EnableNonClientDpiScaling")))) {
+          enable(window);
+        }
+        FreeLibrary(user32);
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
+#endif
     case WM_PAINT: {
       const quillet::win::ScopedPaint paint(window);
       if (g_frame) {
@@ -101,6 +184,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (function == nullptr) return 1;
   }
 #endif
+#if defined(QUILLET_STARTUP_MANDATED_WORK)
+  const double scale = MandatedStart();
+#else
+  const double scale = 1.0;
+#endif
   WNDCLASSW window_class = {};
   window_class.style = CS_HREDRAW | CS_VREDRAW;
   window_class.lpfnWndProc = WindowProc;
@@ -111,10 +199,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   // Same place and size as Quillet's main window at 96 DPI, so that both
   // ask the display for the same surface.
-  HWND window =
-      CreateWindowExW(0, kClassName, L"Minimal window", WS_OVERLAPPEDWINDOW, 10,
-                      10, 1280, 720, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(
+      0, kClassName, L"Minimal window", WS_OVERLAPPEDWINDOW,
+      static_cast<int>(10 * scale), static_cast<int>(10 * scale),
+      static_cast<int>(1280 * scale), static_cast<int>(720 * scale), nullptr,
+      nullptr, instance, nullptr);
   if (window == nullptr) return 1;
+#if defined(QUILLET_STARTUP_MANDATED_WORK)
+  MandatedWindowWork(window);
+#endif
   DrawFrame(window);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
@@ -126,5 +219,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   UnregisterClassW(kClassName, instance);
   g_frame.reset();
+#if defined(QUILLET_STARTUP_MANDATED_WORK)
+  CoUninitialize();
+#endif
   return 0;
 }

@@ -28,11 +28,19 @@
 //   the host, the embedding and the plugins cost on their own;
 // - startup_window_with_libraries.exe: the reference program importing the
 //   bundle's embedding and eight plugin libraries at load time, started in
-//   the bundle folder so that it finds them there: what loading them costs.
-// The differences between these give where Quillet's start-up time goes.
+//   the bundle folder so that it finds them there: what loading them costs;
+// - startup_floor.exe, the floor: the same program with the nine libraries
+//   that also does the work Quillet's design fixes before its first frame
+//   and at its end (minimal_window.cpp: the parent's console, COM, the
+//   command line, the monitor's DPI through the embedding, data/app.so
+//   loaded, non-client DPI scaling, the theme value and the frame attribute,
+//   the view's child window placed and focused; COM released at the end).
+// The differences between these give where Quillet's start-up time goes,
+// and the verdict sets the demo against the floor.
 //
-// Children get NUL as standard input, output and error, and their own folder
-// (the bundle for the last program) as working directory. Everything is
+// Children get NUL as standard input and a file as standard output and
+// error (a write to NUL costs milliseconds under Wine), and their own folder
+// (the bundle for the last two programs) as working directory. Everything is
 // bounded: a child that shows no window, or does not end, within 30 s is
 // terminated and its run reported as failed.
 //
@@ -68,6 +76,7 @@ constexpr wchar_t kQuilletWindowClass[] = L"FLUTTER_RUNNER_WIN32_WINDOW";
 constexpr wchar_t kMinimalWindowClass[] = L"QUILLET_STARTUP_MINIMAL_WINDOW";
 constexpr wchar_t kScriptVariable[] = L"QUILLET_CHANNEL_SCRIPT";
 constexpr wchar_t kRepliesVariable[] = L"QUILLET_CHANNEL_REPLIES";
+constexpr double kLimit = 1.10;
 
 using quillet::win::UniqueFileHandle;
 using quillet::win::UniqueHandle;
@@ -107,6 +116,7 @@ enum ProgramIndex : size_t {
   kQuilletDemo,
   kQuilletIdle,
   kWithLibraries,
+  kFloor,
 };
 
 struct Sample {
@@ -166,8 +176,9 @@ void EndChild(HANDLE process) {
 
 // One start of `program`; nullopt with `failure` set when it did not show its
 // window and end cleanly within the limits.
-std::optional<Sample> RunOnce(const Program& program, HANDLE null_device,
-                              PollStats* poll_stats, std::string* failure) {
+std::optional<Sample> RunOnce(const Program& program, HANDLE input,
+                              HANDLE output, PollStats* poll_stats,
+                              std::string* failure) {
   // The child copies the environment when it is created.
   SetEnvironmentVariableW(kScriptVariable,
                           program.channel_script.empty()
@@ -180,15 +191,15 @@ std::optional<Sample> RunOnce(const Program& program, HANDLE null_device,
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_device;
-  startup.hStdOutput = null_device;
-  startup.hStdError = null_device;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
   PROCESS_INFORMATION info = {};
 
   Sample sample;
   const Stopwatch clock;
-  // Inheriting handles passes the NUL device; no other handle of this
-  // process is inheritable.
+  // Inheriting handles passes NUL and the output file; no other handle of
+  // this process is inheritable.
   if (!CreateProcessW(program.path.c_str(), command_line.data(), nullptr,
                       nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
                       &info)) {
@@ -338,21 +349,51 @@ void PrintDifference(const char* label, const Figures& program,
               program.working_set_mib - reference.working_set_mib);
 }
 
-// Processor time of the whole machine, to tell how busy it was while the
-// benchmark ran (its own children included).
+// Processor time of the processors this benchmark may run on (its
+// affinity), to tell how busy they were while it ran (its own children
+// included). Per processor from NtQuerySystemInformation, as GetSystemTimes
+// sums every processor of the machine.
 struct MachineTimes {
   ULONGLONG idle = 0;
   ULONGLONG total = 0;  // kernel (which includes idle) plus user
+  int processors = 0;
+};
+
+struct ProcessorTimes {
+  LARGE_INTEGER idle;
+  LARGE_INTEGER kernel;
+  LARGE_INTEGER user;
+  LARGE_INTEGER reserved[2];
+  ULONG interrupts;
 };
 
 std::optional<MachineTimes> ReadMachineTimes() {
-  FILETIME idle, kernel, user;
-  if (!GetSystemTimes(&idle, &kernel, &user)) return std::nullopt;
-  auto ticks = [](const FILETIME& time) {
-    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
-           time.dwLowDateTime;
-  };
-  return MachineTimes{ticks(idle), ticks(kernel) + ticks(user)};
+  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  static const Query query =
+      reinterpret_cast<Query>(reinterpret_cast<void (*)()>(GetProcAddress(
+          GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  DWORD_PTR process_mask = 0, system_mask = 0;
+  if (query == nullptr ||
+      !GetProcessAffinityMask(GetCurrentProcess(), &process_mask,
+                              &system_mask)) {
+    return std::nullopt;
+  }
+  std::vector<ProcessorTimes> times(64);
+  ULONG length = 0;
+  // 8: SystemProcessorPerformanceInformation, one record per processor.
+  if (query(8, times.data(),
+            static_cast<ULONG>(times.size() * sizeof(ProcessorTimes)),
+            &length) < 0) {
+    return std::nullopt;
+  }
+  MachineTimes machine;
+  for (size_t i = 0; i < length / sizeof(ProcessorTimes); ++i) {
+    if ((process_mask & (DWORD_PTR{1} << i)) == 0) continue;
+    ++machine.processors;
+    machine.idle += times[i].idle.QuadPart;
+    machine.total += times[i].kernel.QuadPart + times[i].user.QuadPart;
+  }
+  return machine;
 }
 
 // A channel script that keeps the application waiting, without channel
@@ -409,6 +450,8 @@ int main(int argc, char** argv) {
       {"minimal + bundle libraries",
        bench_folder + L"\\startup_window_with_libraries.exe",
        kMinimalWindowClass, L"", bundle_folder},
+      {"floor (+ fixed work)", bench_folder + L"\\startup_floor.exe",
+       kMinimalWindowClass, L"", bundle_folder},
   };
   for (const Program& program : programs) {
     if (!FileExists(program.path)) {
@@ -419,11 +462,18 @@ int main(int argc, char** argv) {
   }
 
   SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
-  const UniqueFileHandle null_device(CreateFileW(
-      L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-      &inheritable, OPEN_EXISTING, 0, nullptr));
-  if (!null_device) {
-    std::printf("cannot open NUL (error %lu)\n", GetLastError());
+  const UniqueFileHandle null_device(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inheritable, OPEN_EXISTING, 0, nullptr));
+  // Every child's output, in the idle script's folder (removed with it).
+  const std::wstring output_path =
+      FolderOf(idle_script.path()) + L"\\children_output.txt";
+  const UniqueFileHandle output(CreateFileW(
+      output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!null_device || !output) {
+    std::printf("cannot open NUL or the output file (error %lu)\n",
+                GetLastError());
     return 1;
   }
   // Replies of a script would go to this file; the idle script has none.
@@ -439,7 +489,8 @@ int main(int argc, char** argv) {
   PollStats warm_up_polls;
   for (const Program& program : programs) {
     std::string failure;
-    if (!RunOnce(program, null_device.get(), &warm_up_polls, &failure)) {
+    if (!RunOnce(program, null_device.get(), output.get(), &warm_up_polls,
+                 &failure)) {
       std::printf("warm-up of %s: %s\n", program.label, failure.c_str());
       return 1;
     }
@@ -455,7 +506,8 @@ int main(int argc, char** argv) {
       const size_t index = (round + i) % programs.size();
       std::string failure;
       std::optional<Sample> sample =
-          RunOnce(programs[index], null_device.get(), &poll_stats, &failure);
+          RunOnce(programs[index], null_device.get(), output.get(), &poll_stats,
+                  &failure);
       if (sample) {
         samples[index].push_back(*sample);
       } else {
@@ -488,15 +540,18 @@ int main(int argc, char** argv) {
   const Figures& demo = figures[kQuilletDemo];
   const Figures& idle = figures[kQuilletIdle];
   const Figures& libraries = figures[kWithLibraries];
+  const Figures& floor = figures[kFloor];
   std::printf("\nratios to the minimal window program (medians)\n");
   PrintRatios(programs[kQuilletDemo].label, demo, minimal);
   PrintRatios(programs[kQuilletIdle].label, idle, minimal);
   PrintRatios(programs[kWithLibraries].label, libraries, minimal);
+  PrintRatios(programs[kFloor].label, floor, minimal);
 
   std::printf(
       "\nwhere Quillet's extra time goes (differences of medians: first "
       "frame, clean exit, peak working set)\n");
   PrintDifference("loading the bundle libraries", libraries, minimal);
+  PrintDifference("the fixed work of the start", floor, libraries);
   PrintDifference("rest of the host's start", idle, libraries);
   PrintDifference("the application's demo", demo, idle);
 
@@ -506,25 +561,38 @@ int main(int argc, char** argv) {
       poll_stats.polling_ms / static_cast<double>(poll_stats.polls),
       poll_stats.polls);
   if (times_before && times_after && times_after->total > times_before->total) {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
     const double idle =
         static_cast<double>(times_after->idle - times_before->idle) /
         static_cast<double>(times_after->total - times_before->total);
     std::printf(
-        "machine: %lu processors, %.0f%% busy during the measured runs (this "
-        "benchmark and its children included); figures are noisy when busy\n",
-        system.dwNumberOfProcessors, 100.0 * (1.0 - idle));
+        "processors: %d this benchmark may run on, %.0f%% busy during the "
+        "measured runs (this benchmark and its children included); figures "
+        "are noisy when busy\n",
+        times_after->processors, 100.0 * (1.0 - idle));
   }
   if (failures > 0) std::printf("failed runs: %d\n", failures);
 
-  const double limit = 1.2;
-  const bool frame_ok = demo.visible_ms <= limit * minimal.visible_ms;
-  const bool exit_ok = demo.exit_ms <= limit * minimal.exit_ms;
+  // The floor does what Quillet must do before its first frame and at its
+  // end, with the same nine libraries; the rest (the engine, the plugins'
+  // work, the demo) is what the verdict judges.
+  const double frame_ratio = demo.visible_ms / floor.visible_ms;
+  const double exit_ratio = demo.exit_ms / floor.exit_ms;
+  const bool frame_ok = frame_ratio <= kLimit;
+  const bool exit_ok = exit_ratio <= kLimit;
   std::printf(
-      "verdict: Quillet.exe (demo) at most %.1fx the minimal program: first "
-      "frame %s, clean exit %s; within 1.2x: %s\n",
-      limit, frame_ok ? "yes" : "no", exit_ok ? "yes" : "no",
-      frame_ok && exit_ok ? "yes" : "no");
+      "verdict: Quillet.exe (demo) at most %.2fx the floor: first frame "
+      "%.2fx %s, clean exit %.2fx %s; within %.2fx: %s\n",
+      kLimit, frame_ratio, frame_ok ? "yes" : "no", exit_ratio,
+      exit_ok ? "yes" : "no", kLimit, frame_ok && exit_ok ? "met" : "NOT met");
+  std::printf(
+      "summary: startup, first frame|demo %.1f ms|floor %.1f ms|"
+      "%.2fx|%.2fx|%s\n",
+      demo.visible_ms, floor.visible_ms, frame_ratio, kLimit,
+      frame_ok ? "met" : "NOT met");
+  std::printf(
+      "summary: startup, clean exit|demo %.1f ms|floor %.1f ms|"
+      "%.2fx|%.2fx|%s\n",
+      demo.exit_ms, floor.exit_ms, exit_ratio, kLimit,
+      exit_ok ? "met" : "NOT met");
   return 0;
 }
