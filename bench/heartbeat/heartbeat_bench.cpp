@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/app_internal.h"
 #include "app/app_options.h"
+#include "app/heartbeat_wait.h"
 #include "base/logger.h"
 #include "base/platform_util.h"
 #include "base/semaphore.h"
@@ -63,18 +63,6 @@ void Print(const char* what, const Summary& s) {
   std::printf(
       "%-44s median %9.1f us  mean %9.1f us  min %9.1f us  max %9.1f us\n",
       what, s.median, s.mean, s.min, s.max);
-}
-
-// Waits until every request queued on `scheduler` so far has run, and
-// returns when that was.
-bool WaitBehind(firebase::scheduler::Scheduler& scheduler,
-                Clock::time_point* finished) {
-  firebase::Semaphore done(0);
-  scheduler.Schedule([&] {
-    *finished = Clock::now();
-    done.Post();
-  });
-  return done.TimedWait(kWaitMs);
 }
 
 // The floor's process-wide state, made once as the app core makes its own:
@@ -243,12 +231,12 @@ int main() {
       std::printf("App::Create failed\n");
       return 1;
     }
-    Clock::time_point job_done;
-    if (!WaitBehind(app->internal()->heartbeat_controller->scheduler(),
-                    &job_done)) {
+    if (!firebase::internal::WaitForHeartbeatJobs(*app, kWaitMs)) {
       std::printf("heartbeat job did not finish\n");
       return 1;
     }
+    // Includes the wake-up of this thread after the job.
+    const Clock::time_point job_done = Clock::now();
     create_us.push_back(Microseconds(created - start));
     job_us.push_back(Microseconds(job_done - created));
 
