@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
@@ -374,11 +375,9 @@ double NanosecondsPerOperation(const Data& data, Op op) {
   constexpr int kIterations = 20000;
   double best = 1e300;
   for (int round = 0; round < kRounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
+    const quillet::bench::Stopwatch watch;
     quillet::bench::RunMeasured(data, op, kIterations);
-    std::chrono::duration<double, std::nano> elapsed =
-        std::chrono::steady_clock::now() - start;
-    best = std::min(best, elapsed.count() / kIterations);
+    best = std::min(best, watch.ElapsedUs() * 1000.0 / kIterations);
   }
   return best;
 }
@@ -419,26 +418,27 @@ struct Verdicts {
 };
 
 void PrintVerdicts(const char* unit, const Verdicts& v, double walk_limit) {
-  const double peer_ratio = v.host / v.peer;
-  const double walk_ratio = v.host / v.walk;
-  const bool peer_met = peer_ratio <= kPeerLimit;
-  const bool walk_met = walk_ratio <= walk_limit;
   std::printf(
       "host directions (decode the message, encode the reply): ours %.0f %s, "
       "walk %.0f %s, cbor %.0f %s\n",
       v.host, unit, v.walk, unit, v.peer, unit);
-  std::printf("verdict: ours at most %.2fx CBOR's in %s (%.3fx): %s\n",
-              kPeerLimit, unit, peer_ratio, peer_met ? "met" : "NOT met");
-  std::printf("verdict: ours at most %.0fx the walk in %s (%.2fx): %s\n",
-              walk_limit, unit, walk_ratio, walk_met ? "met" : "NOT met");
-  std::printf(
-      "summary: codec vs CBOR (%s)|%.0f %s|CBOR %.0f %s|%.3fx|%.2fx|%s\n", unit,
-      v.host, unit, v.peer, unit, peer_ratio, kPeerLimit,
-      peer_met ? "met" : "NOT met");
-  std::printf(
-      "summary: codec vs walk (%s)|%.0f %s|walk %.0f %s|%.2fx|%.0fx|%s\n", unit,
-      v.host, unit, v.walk, unit, walk_ratio, walk_limit,
-      walk_met ? "met" : "NOT met");
+  char peer_claim[64];
+  char walk_claim[64];
+  char ours[48];
+  char peer[48];
+  char walk[48];
+  std::snprintf(peer_claim, sizeof(peer_claim),
+                "ours at most %.2fx CBOR's in %s", kPeerLimit, unit);
+  std::snprintf(walk_claim, sizeof(walk_claim),
+                "ours at most %.0fx the walk in %s", walk_limit, unit);
+  std::snprintf(ours, sizeof(ours), "%.0f %s", v.host, unit);
+  std::snprintf(peer, sizeof(peer), "CBOR %.0f %s", v.peer, unit);
+  std::snprintf(walk, sizeof(walk), "walk %.0f %s", v.walk, unit);
+  const std::string suffix = std::string(" (") + unit + ")";
+  quillet::bench::Verdict("codec vs CBOR" + suffix, peer_claim, v.host, ours,
+                          v.peer, peer, kPeerLimit);
+  quillet::bench::Verdict("codec vs walk" + suffix, walk_claim, v.host, ours,
+                          v.walk, walk, walk_limit);
 }
 
 int TimeEverything(const Data& data) {

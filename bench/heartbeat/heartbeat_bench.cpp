@@ -27,6 +27,7 @@
 #include "base/platform_util.h"
 #include "base/semaphore.h"
 #include "base/testing/files.h"
+#include "bench/support/bench_support.h"
 #include "heartbeat/heartbeat_storage.h"
 #include "heartbeat/scheduler.h"
 
@@ -44,22 +45,10 @@ double Microseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::micro>(duration).count();
 }
 
-struct Summary {
-  double median;
-  double mean;
-  double min;
-  double max;
-};
+using quillet::bench::Statistics;
+using quillet::bench::Summarise;
 
-Summary Summarise(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  double sum = 0;
-  for (double value : values) sum += value;
-  return {values[values.size() / 2], sum / values.size(), values.front(),
-          values.back()};
-}
-
-void Print(const char* what, const Summary& s) {
+void Print(const char* what, const Statistics& s) {
   std::printf(
       "%-44s median %9.1f us  mean %9.1f us  min %9.1f us  max %9.1f us\n",
       what, s.median, s.mean, s.min, s.max);
@@ -209,12 +198,12 @@ int main() {
                                    PathFromUtf8(prefix).wstring() + L"-floor-" +
                                    std::to_wstring(i);
     FloorApp floor_app;
-    const Clock::time_point floor_start = Clock::now();
+    const quillet::bench::Stopwatch watch;
     const bool ok = FloorCreate(floor_process, file_name, &floor_app);
-    const Clock::time_point floor_end = Clock::now();
+    const double elapsed_us = watch.ElapsedUs();
     FloorEnd(&floor_app);
     RemovePath(PathFromUtf8(folder) / file_name);
-    if (ok) floor_us.push_back(Microseconds(floor_end - floor_start));
+    if (ok) floor_us.push_back(elapsed_us);
     return ok;
   };
 
@@ -256,9 +245,9 @@ int main() {
     }
 
     const std::string storage_key = "." + name + "-storage";
-    const Clock::time_point storage_start = Clock::now();
+    const quillet::bench::Stopwatch storage_watch;
     { firebase::heartbeat::HeartbeatStorage storage(storage_key, logger); }
-    storage_us.push_back(Microseconds(Clock::now() - storage_start));
+    storage_us.push_back(storage_watch.ElapsedUs());
     RemovePath(PathFromUtf8(folder + "/heartbeats-" + storage_key.substr(1)));
     RemovePath(PathFromUtf8(folder + "/heartbeats-" + name));
     if (i % 2 == 1 && !measure_floor(i)) {
@@ -267,9 +256,9 @@ int main() {
     }
   }
 
-  const Summary create = Summarise(create_us);
-  const Summary job = Summarise(job_us);
-  const Summary empty = Summarise(empty_request_us);
+  const Statistics create = Summarise(create_us);
+  const Statistics job = Summarise(job_us);
+  const Statistics empty = Summarise(empty_request_us);
   std::printf("%d new apps, each with its first heartbeat of the day\n", kRuns);
   Print("App::Create on the calling thread", create);
   Print("heartbeat job done, after Create returned", job);
@@ -277,7 +266,7 @@ int main() {
   Print("  part: new heartbeat storage (folder, file)", Summarise(storage_us));
   Print("  part: first Schedule (starts the worker)",
         Summarise(first_schedule_us));
-  const Summary floor = Summarise(floor_us);
+  const Statistics floor = Summarise(floor_us);
   Print("floor: the system calls of a new app", floor);
   std::printf("job / create (medians): %.2f\n", job.median / create.median);
   std::printf("job less reference (medians): %.1f us\n",
@@ -285,15 +274,16 @@ int main() {
   // The floor is what no implementation of App::Create can go below: the
   // kernel objects, lock pairs, folder and file calls that creating an app
   // must make (FloorCreate), run beside it in the same rounds.
-  const double ratio = create.median / floor.median;
-  const bool met = ratio <= kLimit;
-  std::printf(
-      "verdict: App::Create at most %.1fx the floor of its system calls "
-      "(%.2fx): %s\n",
-      kLimit, ratio, met ? "met" : "NOT met");
-  std::printf(
-      "summary: heartbeat|App::Create %.0f us|system calls %.0f us|"
-      "%.2fx|%.2fx|%s\n",
-      create.median, floor.median, ratio, kLimit, met ? "met" : "NOT met");
+  char limit_text[64];
+  std::snprintf(limit_text, sizeof(limit_text),
+                "App::Create at most %.1fx the floor of its system calls",
+                kLimit);
+  char figure[32];
+  char floor_text[32];
+  std::snprintf(figure, sizeof(figure), "App::Create %.0f us", create.median);
+  std::snprintf(floor_text, sizeof(floor_text), "system calls %.0f us",
+                floor.median);
+  quillet::bench::Verdict("heartbeat", limit_text, create.median, figure,
+                          floor.median, floor_text, kLimit);
   return 0;
 }

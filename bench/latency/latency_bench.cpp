@@ -26,6 +26,7 @@
 #include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 #include "bench/latency/latency_protocol.h"
+#include "bench/support/bench_support.h"
 #include "dart_app/channel_script.h"
 #include "embedding/windows/engine_project.h"
 #include "embedding/windows/flutter_view_controller.h"
@@ -48,15 +49,19 @@ struct Figures {
   double per_second = 0;
 };
 
-Figures Summarise(std::vector<int64_t> ticks) {
+Figures Summarise(const std::vector<int64_t>& ticks) {
   Figures figures;
   if (ticks.empty()) return figures;
-  int64_t total = 0;
-  for (int64_t t : ticks) total += t;
-  std::sort(ticks.begin(), ticks.end());
-  figures.median_us = ticks[ticks.size() / 2] * g_us_per_tick;
-  figures.p99_us = ticks[(ticks.size() * 99) / 100] * g_us_per_tick;
-  figures.per_second = ticks.size() / (total * g_us_per_tick / 1e6);
+  std::vector<double> us;
+  us.reserve(ticks.size());
+  double total_us = 0;
+  for (int64_t t : ticks) {
+    us.push_back(static_cast<double>(t) * g_us_per_tick);
+    total_us += us.back();
+  }
+  figures.median_us = quillet::bench::Median(us);
+  figures.p99_us = quillet::bench::Quantile(us, 0.99);
+  figures.per_second = static_cast<double>(ticks.size()) / (total_us / 1e6);
   return figures;
 }
 
@@ -228,15 +233,16 @@ int main() {
       "%-34s %7.2f us per message (script read, parsed, replies written)\n",
       "scripted application's own cost", scripted_us);
 
-  const double ratio = embedding.median_us / floor.median_us;
-  const bool met = ratio <= kTargetRatio;
-  std::printf(
-      "verdict: median round trip %.2fx the floor (target at most %.1fx): %s\n",
-      ratio, kTargetRatio, met ? "met" : "NOT met");
-  std::printf(
-      "summary: latency|round trip %.1f us|post + event %.1f us|"
-      "%.2fx|%.2fx|%s\n",
-      embedding.median_us, floor.median_us, ratio, kTargetRatio,
-      met ? "met" : "NOT met");
+  char claim[64];
+  char figure[32];
+  char floor_text[32];
+  std::snprintf(claim, sizeof(claim),
+                "median round trip at most %.1fx the floor", kTargetRatio);
+  std::snprintf(figure, sizeof(figure), "round trip %.1f us",
+                embedding.median_us);
+  std::snprintf(floor_text, sizeof(floor_text), "post + event %.1f us",
+                floor.median_us);
+  quillet::bench::Verdict("latency", claim, embedding.median_us, figure,
+                          floor.median_us, floor_text, kTargetRatio);
   return 0;
 }

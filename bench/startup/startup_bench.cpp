@@ -60,6 +60,7 @@
 #include "base/testing/files.h"
 #include "base/win/unique_resource.h"
 #include "base/win/utf16.h"
+#include "bench/support/bench_support.h"
 
 namespace {
 
@@ -265,13 +266,7 @@ std::optional<Sample> RunOnce(const Program& program, HANDLE input,
   return sample;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle]
-                                : (values[middle - 1] + values[middle]) / 2;
-}
+using quillet::bench::Median;
 
 template <typename Field>
 std::vector<double> Column(const std::vector<Sample>& samples, Field field) {
@@ -575,24 +570,27 @@ int main(int argc, char** argv) {
   // The floor does what Quillet must do before its first frame and at its
   // end, with the same nine libraries; the rest (the engine, the plugins'
   // work, the demo) is what the verdict judges.
-  const double frame_ratio = demo.visible_ms / floor.visible_ms;
-  const double exit_ratio = demo.exit_ms / floor.exit_ms;
-  const bool frame_ok = frame_ratio <= kLimit;
-  const bool exit_ok = exit_ratio <= kLimit;
-  std::printf(
-      "verdict: Quillet.exe (demo) at most %.2fx the floor: first frame "
-      "%.2fx %s, clean exit %.2fx %s; within %.2fx: %s\n",
-      kLimit, frame_ratio, frame_ok ? "yes" : "no", exit_ratio,
-      exit_ok ? "yes" : "no", kLimit, frame_ok && exit_ok ? "met" : "NOT met");
-  std::printf(
-      "summary: startup, first frame|demo %.1f ms|floor %.1f ms|"
-      "%.2fx|%.2fx|%s\n",
-      demo.visible_ms, floor.visible_ms, frame_ratio, kLimit,
-      frame_ok ? "met" : "NOT met");
-  std::printf(
-      "summary: startup, clean exit|demo %.1f ms|floor %.1f ms|"
-      "%.2fx|%.2fx|%s\n",
-      demo.exit_ms, floor.exit_ms, exit_ratio, kLimit,
-      exit_ok ? "met" : "NOT met");
+  const struct {
+    const char* name;
+    const char* what;
+    double demo_ms;
+    double floor_ms;
+  } verdicts[] = {
+      {"startup, first frame", "first frame", demo.visible_ms,
+       floor.visible_ms},
+      {"startup, clean exit", "clean exit", demo.exit_ms, floor.exit_ms},
+  };
+  for (const auto& v : verdicts) {
+    char claim[96];
+    char figure[32];
+    char floor_text[32];
+    std::snprintf(claim, sizeof(claim),
+                  "Quillet.exe (demo) at most %.2fx the floor: %s", kLimit,
+                  v.what);
+    std::snprintf(figure, sizeof(figure), "demo %.1f ms", v.demo_ms);
+    std::snprintf(floor_text, sizeof(floor_text), "floor %.1f ms", v.floor_ms);
+    quillet::bench::Verdict(v.name, claim, v.demo_ms, figure, v.floor_ms,
+                            floor_text, kLimit);
+  }
   return 0;
 }
