@@ -9,19 +9,12 @@
 #include "dart_app/argument_report.h"
 #include "dart_app/channel_script.h"
 #include "dart_app/demo.h"
+#include "dart_app/environment.h"
 #include "embedding/app_interface.h"
 
 namespace {
 
 // The value of an environment variable; empty when unset.
-std::wstring Environment(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return std::wstring();
-  std::wstring value(size, L'\0');
-  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
-  value.resize(length < size ? length : 0);
-  return value;
-}
 
 }  // namespace
 
@@ -29,10 +22,12 @@ extern "C" __declspec(dllexport) int QuilletAppMain(
     const QuilletEngineApi* engine, int argc, const char* const* argv) {
   std::fputs(quillet::dart_app::ArgumentReport(argc, argv).c_str(), stdout);
   std::fflush(stdout);
-  const std::wstring script = Environment(L"QUILLET_CHANNEL_SCRIPT");
+  const std::wstring script =
+      quillet::dart_app::EnvironmentValue(L"QUILLET_CHANNEL_SCRIPT");
   if (!script.empty()) {
     return quillet::dart_app::RunScriptedMode(
-        engine, script, Environment(L"QUILLET_CHANNEL_REPLIES"));
+        engine, script,
+        quillet::dart_app::EnvironmentValue(L"QUILLET_CHANNEL_REPLIES"));
   }
   return quillet::dart_app::RunDemo(engine);
 }

@@ -31,14 +31,6 @@ constexpr char kOtherCompiler[] = "gcc";
 constexpr char kOtherCompiler[] = "clang";
 #endif
 
-std::wstring EnvironmentValue(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return std::wstring();
-  std::wstring value(size, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), size));
-  return value;
-}
-
 TEST(CrossCompilerTest, AFlutterFirePluginOfTheOtherCompilerRegisters) {
   const std::filesystem::path other_build =
       EnvironmentValue(L"QUILLET_OTHER_COMPILER_BUILD");

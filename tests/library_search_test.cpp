@@ -77,14 +77,6 @@ std::vector<std::string> LoadedLibraries(
   return loaded;
 }
 
-std::wstring EnvironmentValue(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return std::wstring();
-  std::wstring value(size, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), size));
-  return value;
-}
-
 // A copy of the bundle in <temp>/bundle, a working folder <temp>/work and a
 // folder <temp>/on_path that the runs put first on PATH.
 class LibrarySearchTest : public ::testing::Test {

@@ -162,27 +162,29 @@ int OpenCounted(const char* name, int (*next)(const char*, int, ...),
 
 extern "C" {
 
+// The mode argument of an open call with `flags`: there only when the call
+// may create a file.
+#define QUILLET_OPEN_MODE(flags, mode)               \
+  do {                                               \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {           \
+      va_list args;                                  \
+      va_start(args, flags);                         \
+      mode = static_cast<mode_t>(va_arg(args, int)); \
+      va_end(args);                                  \
+    }                                                \
+  } while (false)
+
 int open(const char* path, int flags, ...) {
   static const auto next = Next<int (*)(const char*, int, ...)>("open");
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  QUILLET_OPEN_MODE(flags, mode);
   return OpenCounted("open", next, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
   static const auto next = Next<int (*)(const char*, int, ...)>("open64");
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  QUILLET_OPEN_MODE(flags, mode);
   return OpenCounted("open", next, path, flags, mode);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dart_app/channel_script.h"
+#include "dart_app/environment.h"
 #include "embedding/app_interface.h"
 #include "embedding/wrapper/encodable_value.h"
 #include "firebase_core/firebase_core_plugin_c_api.h"
@@ -36,15 +37,6 @@ class CompilerPlugin final
   void OnCoreReinitialized() override {}
 };
 
-std::wstring Environment(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return std::wstring();
-  std::wstring value(size, L'\0');
-  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
-  value.resize(length < size ? length : 0);
-  return value;
-}
-
 }  // namespace
 
 extern "C" __declspec(dllexport) int QuilletAppMain(
@@ -56,6 +48,6 @@ extern "C" __declspec(dllexport) int QuilletAppMain(
   firebase_core_windows::RegisterFlutterFirebasePlugin(
       std::string(kPluginChannel), &plugin);
   return quillet::dart_app::RunScriptedMode(
-      engine, Environment(L"QUILLET_CHANNEL_SCRIPT"),
-      Environment(L"QUILLET_CHANNEL_REPLIES"));
+      engine, quillet::dart_app::EnvironmentValue(L"QUILLET_CHANNEL_SCRIPT"),
+      quillet::dart_app::EnvironmentValue(L"QUILLET_CHANNEL_REPLIES"));
 }

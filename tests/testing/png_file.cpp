@@ -38,29 +38,28 @@ void PutChunk(const char type[4], const std::vector<uint8_t>& data,
   PutBigEndian32(Crc32(out->data() + type_start, 4 + data.size()), out);
 }
 
+// One of zlib's running checksums (crc32, adler32) over `size` bytes, fed
+// at most UINT_MAX bytes a call, as zlib takes them.
+uint32_t Checksum(uLong (*update)(uLong, const Bytef*, uInt),
+                  const uint8_t* data, size_t size) {
+  uLong value = update(0, Z_NULL, 0);
+  while (size > 0) {
+    const uInt chunk = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
+    value = update(value, data, chunk);
+    data += chunk;
+    size -= chunk;
+  }
+  return static_cast<uint32_t>(value);
+}
+
 }  // namespace
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
-  uLong crc = crc32(0, Z_NULL, 0);
-  // zlib takes at most UINT_MAX bytes a call.
-  while (size > 0) {
-    const uInt chunk = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
-    crc = crc32(crc, data, chunk);
-    data += chunk;
-    size -= chunk;
-  }
-  return static_cast<uint32_t>(crc);
+  return Checksum(&crc32, data, size);
 }
 
 uint32_t Adler32(const uint8_t* data, size_t size) {
-  uLong adler = adler32(0, Z_NULL, 0);
-  while (size > 0) {
-    const uInt chunk = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
-    adler = adler32(adler, data, chunk);
-    data += chunk;
-    size -= chunk;
-  }
-  return static_cast<uint32_t>(adler);
+  return Checksum(&adler32, data, size);
 }
 
 std::vector<uint8_t> ZlibCompress(const std::vector<uint8_t>& data) {

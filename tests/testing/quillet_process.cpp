@@ -1,5 +1,7 @@
 #include "tests/testing/quillet_process.h"
 
+#include <windows.h>
+
 namespace quillet {
 namespace testing {
 
@@ -17,6 +19,14 @@ ProcessOptions QuilletOptions(const std::filesystem::path& executable) {
   options.removed_environment = {L"QUILLET_CHANNEL_SCRIPT",
                                  L"QUILLET_CHANNEL_REPLIES"};
   return options;
+}
+
+std::wstring EnvironmentValue(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return std::wstring();
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), size));
+  return value;
 }
 
 }  // namespace testing

@@ -8,6 +8,7 @@
 #define QUILLET_TESTS_TESTING_QUILLET_PROCESS_H_
 
 #include <filesystem>
+#include <string>
 
 #include "base/testing/child_process.h"
 #include "base/testing/files.h"
@@ -25,6 +26,10 @@ std::filesystem::path QuilletPath();
 // the test sets them in `environment`.
 ProcessOptions QuilletOptions(
     const std::filesystem::path& executable = QuilletPath());
+
+// The value of the test's own environment variable `name`; empty when it is
+// unset.
+std::wstring EnvironmentValue(const wchar_t* name);
 
 }  // namespace testing
 }  // namespace quillet
