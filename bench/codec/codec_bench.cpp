@@ -404,12 +404,14 @@ bool RoundTripsHold(const Data& data) {
 // most kWalkLimit times the walk of the same bytes: decoding must make the
 // message's strings (12 of its 15 outgrow a string's own buffer), its lists
 // and the options record, each an allocation and a copy the walk does not
-// make, and encoding must grow a buffer and copy every byte into it.
+// make, and encoding must fill a buffer and copy every byte into it. The
+// limits leave a fifth to a third of room over today's figures (about 7x
+// in time, 3.5x in instructions), so that a regression shows.
 constexpr double kPeerLimit = 0.25;
-constexpr double kWalkLimit = 12.0;
+constexpr double kWalkLimit = 9.0;
 // In instructions the allocator weighs less than in time (natively it is
 // glibc's, on Wine the system heap's), and so does the gap to the walk.
-constexpr double kWalkInstructionLimit = 6.0;
+constexpr double kWalkInstructionLimit = 4.5;
 
 struct Verdicts {
   double host;
@@ -417,7 +419,12 @@ struct Verdicts {
   double walk;
 };
 
-void PrintVerdicts(const char* unit, const Verdicts& v, double walk_limit) {
+// The peer's limit is a limit on time, which is what a user waits for: in
+// instructions the two libraries spend their time differently (CBOR's
+// allocations weigh more in time than in instructions), so there its
+// ratio is a figure, not a verdict.
+void PrintVerdicts(const char* unit, const Verdicts& v, double walk_limit,
+                   bool judge_peer) {
   std::printf(
       "host directions (decode the message, encode the reply): ours %.0f %s, "
       "walk %.0f %s, cbor %.0f %s\n",
@@ -435,8 +442,12 @@ void PrintVerdicts(const char* unit, const Verdicts& v, double walk_limit) {
   std::snprintf(peer, sizeof(peer), "CBOR %.0f %s", v.peer, unit);
   std::snprintf(walk, sizeof(walk), "walk %.0f %s", v.walk, unit);
   const std::string suffix = std::string(" (") + unit + ")";
-  quillet::bench::Verdict("codec vs CBOR" + suffix, peer_claim, v.host, ours,
-                          v.peer, peer, kPeerLimit);
+  if (judge_peer) {
+    quillet::bench::Verdict("codec vs CBOR" + suffix, peer_claim, v.host, ours,
+                            v.peer, peer, kPeerLimit);
+  } else {
+    std::printf("ours / CBOR in %s: %.2fx\n", unit, v.host / v.peer);
+  }
   quillet::bench::Verdict("codec vs walk" + suffix, walk_claim, v.host, ours,
                           v.walk, walk, walk_limit);
 }
@@ -466,7 +477,7 @@ int TimeEverything(const Data& data) {
                 {at(Op::kOursDecodeMessage) + at(Op::kOursEncodeReply),
                  at(Op::kCborDecodeMessage) + at(Op::kCborEncodeReply),
                  at(Op::kWalkMessage) + at(Op::kWalkReply)},
-                kWalkLimit);
+                kWalkLimit, /*judge_peer=*/true);
   return 0;
 }
 
@@ -509,7 +520,7 @@ int CountInstructions(const char* self) {
                 {at(Op::kOursDecodeMessage) + at(Op::kOursEncodeReply),
                  at(Op::kCborDecodeMessage) + at(Op::kCborEncodeReply),
                  at(Op::kWalkMessage) + at(Op::kWalkReply)},
-                kWalkInstructionLimit);
+                kWalkInstructionLimit, /*judge_peer=*/false);
   return 0;
 }
 

@@ -80,14 +80,6 @@ class ByteStreamWriter {
   void WriteInt32(int32_t value);
   void WriteInt64(int64_t value);
   void WriteDouble(double value);
-
- private:
-  // Set on the writer that StandardMessageCodec runs first to count a
-  // message's bytes before it reserves them: the serializer's diagnostics
-  // are written once, by the pass that writes.
-  friend class StandardCodecSerializer;
-  friend class StandardMessageCodec;
-  bool counting_only_ = false;
 };
 
 }  // namespace flutter

@@ -237,12 +237,10 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
     }
     case 12:  // custom value: only an extension knows how to write it
       stream->WriteByte(kNull);
-      if (!stream->counting_only_) {
-        std::fputs(
-            "Unhandled custom type in StandardCodecSerializer::WriteValue. "
-            "Custom types require codec extensions.\n",
-            stderr);
-      }
+      std::fputs(
+          "Unhandled custom type in StandardCodecSerializer::WriteValue. "
+          "Custom types require codec extensions.\n",
+          stderr);
       return;
     case 13: {
       const auto& list = std::get<std::vector<float>>(value);

@@ -91,8 +91,8 @@ TEST(StandardCodec, GoldenBytes) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = FromHex(c.hex);
     EXPECT_EQ(ToHex(Encode(c.value)), ToHex(bytes));
-    // The encoder counts first and reserves what it writes, padding
-    // included: one buffer, never grown.
+    // The encoder reserves what the codec's last message took: the same
+    // value again fits one buffer, never grown.
     EXPECT_EQ(Codec().EncodeMessage(c.value)->capacity(), bytes.size());
     std::string errors;
     EXPECT_EQ(DecodeQuietly(bytes, &errors), c.value);

@@ -6,25 +6,6 @@
 #include "embedding/wrapper/byte_buffer_streams.h"
 
 namespace flutter {
-namespace {
-
-// Writes nothing and counts what would be written, alignment padding
-// included, so that the real writer can reserve the message's size at once.
-class ByteCountingWriter : public ByteStreamWriter {
- public:
-  void WriteByte(uint8_t) override { ++size_; }
-  void WriteBytes(const uint8_t*, size_t length) override { size_ += length; }
-  void WriteAlignment(uint8_t alignment) override {
-    const size_t remainder = size_ % alignment;
-    if (remainder != 0) size_ += alignment - remainder;
-  }
-  size_t size() const { return size_; }
-
- private:
-  size_t size_ = 0;
-};
-
-}  // namespace
 
 const StandardMessageCodec& StandardMessageCodec::GetInstance(
     const StandardCodecSerializer* serializer) {
@@ -53,15 +34,15 @@ std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
 std::unique_ptr<std::vector<uint8_t>>
 StandardMessageCodec::EncodeMessageInternal(
     const EncodableValue& message) const {
-  // One pass to count, one to write: a counted pass costs less than the
-  // buffer growing a dozen times for a message of a few kilobytes.
-  ByteCountingWriter counter;
-  static_cast<ByteStreamWriter&>(counter).counting_only_ = true;
-  serializer_->WriteValue(message, &counter);
+  // Room for as much as the last message of this codec took: a channel's
+  // messages and replies are mostly alike, so the buffer is reserved once
+  // instead of growing value by value (a pass that counted first would
+  // cost more than the growth it saves).
   auto bytes = std::make_unique<std::vector<uint8_t>>();
-  bytes->reserve(counter.size());
+  bytes->reserve(size_hint_.load(std::memory_order_relaxed));
   ByteBufferStreamWriter writer(bytes.get());
   serializer_->WriteValue(message, &writer);
+  size_hint_.store(bytes->size(), std::memory_order_relaxed);
   return bytes;
 }
 

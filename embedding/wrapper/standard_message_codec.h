@@ -7,6 +7,7 @@
 #ifndef QUILLET_EMBEDDING_WRAPPER_STANDARD_MESSAGE_CODEC_H_
 #define QUILLET_EMBEDDING_WRAPPER_STANDARD_MESSAGE_CODEC_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,9 @@ class StandardMessageCodec : public MessageCodec<EncodableValue> {
       : serializer_(serializer) {}
 
   const StandardCodecSerializer* serializer_;
+  // The size of the last message this codec encoded, which the next one
+  // reserves. Any thread may encode; a stale hint costs a regrowth, no more.
+  mutable std::atomic<size_t> size_hint_{64};
 };
 
 }  // namespace flutter
