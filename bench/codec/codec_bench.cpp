@@ -437,7 +437,7 @@ void PrintVerdicts(const char* unit, const Verdicts& v, double walk_limit,
   std::snprintf(peer_claim, sizeof(peer_claim),
                 "ours at most %.2fx CBOR's in %s", kPeerLimit, unit);
   std::snprintf(walk_claim, sizeof(walk_claim),
-                "ours at most %.0fx the walk in %s", walk_limit, unit);
+                "ours at most %.1fx the walk in %s", walk_limit, unit);
   std::snprintf(ours, sizeof(ours), "%.0f %s", v.host, unit);
   std::snprintf(peer, sizeof(peer), "CBOR %.0f %s", v.peer, unit);
   std::snprintf(walk, sizeof(walk), "walk %.0f %s", v.walk, unit);
