@@ -68,7 +68,7 @@ if [ ${#names[@]} -gt 0 ]; then
   export QUILLET_BENCH_DIR="$build/bench"
   xvfb-run -a bash "$root/scripts/wine_session.sh" bash -c '
     for name in "$@"; do echo "== $name"; wine "$QUILLET_BENCH_DIR/$name.exe"; done' bench "${names[@]}" |
-    tee -a "$summary"
+    tr -d '\r' | tee -a "$summary"
 fi
 for name in "${names[@]+"${names[@]}"}"; do
   if [ "$name" = codec_bench ]; then codec_instructions | tee -a "$summary"; fi
@@ -87,6 +87,8 @@ echo "== summary"
                    for (i = 1; i <= fields[r]; i++)
                      line = line sprintf("%-*s  ", width[i], cell[r, i])
                    sub(/ +$/, "", line); print line } }'
+# (The programs' lines end in CR LF on Wine: the carriage returns went above,
+# so that a verdict's last word is what this reads.)
 if grep -q '^summary: .*|NOT met$' "$summary"; then
   echo "bench: some verdicts NOT met"
 else
