@@ -4,7 +4,8 @@
 # GoogleTest, clang with its sanitizer and libFuzzer runtimes (and LLVM's
 # symboliser, for readable reports) for the native build, ccache (every
 # build goes through it), clang-format 14 (the format check), Debian's
-# Windows Installer tools (wixl, msitools) for packaging, and unpacks
+# Windows Installer tools (wixl, msitools) for packaging, osslsigncode and
+# openssl for signing it and its tests' certificates, and unpacks
 # Debian's flatbuffers source into the build tree (QUILLET_DEPS_DIR, default
 # build-deps/).
 # Idempotent: when everything is present it only checks and returns.
@@ -15,7 +16,8 @@ deps_dir="${QUILLET_DEPS_DIR:-$root/build-deps}"
 
 packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
           flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev
-          clang libclang-rt-14-dev llvm ccache clang-format-14 wixl msitools)
+          clang libclang-rt-14-dev llvm ccache clang-format-14 wixl msitools
+          osslsigncode openssl)
 
 missing=()
 for p in "${packages[@]}"; do
