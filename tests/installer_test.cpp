@@ -12,13 +12,15 @@
 //   QUILLET_SIGNED        "1" when the packages and their binaries are
 //                         signed (the trust test runs then)
 //
-// Nothing here looks inside the packages: what counts is what a user's
-// machine holds after each step (files, folders, the Start menu shortcut,
-// the entries in the list of installed programs, registry values) and that
-// the program runs from where it was installed.
+// What counts is what a user's machine holds after each step (files,
+// folders, the Start menu shortcut, the entries in the list of installed
+// programs, registry values) and that the program runs from where it was
+// installed. One test reads the package's tables instead, for what Wine
+// does whatever the package says (it removes the empty folders).
 #include <windows.h>
 
 #include <msi.h>
+#include <msiquery.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
@@ -31,7 +33,9 @@
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -576,6 +580,75 @@ TEST_F(InstallerTest, RepairRestoresADeletedLibrary) {
   ExpectRuns(InstallFolder() / "Quillet.exe", "repaired");
   ASSERT_EQ(RunMsiexec({L"/x", *product, L"/qn"}), 0);
   ExpectNothingInstalled();
+}
+
+// The rows of `query` on the package at `package`, each row's fields as
+// text (an empty text for a null field); nothing when the query fails.
+std::optional<std::vector<std::vector<std::wstring>>> PackageRows(
+    const std::filesystem::path& package, const wchar_t* query) {
+  MSIHANDLE database = 0;
+  if (MsiOpenDatabaseW(package.c_str(), MSIDBOPEN_READONLY, &database) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::vector<std::wstring>>> rows;
+  MSIHANDLE view = 0;
+  if (MsiDatabaseOpenViewW(database, query, &view) == ERROR_SUCCESS &&
+      MsiViewExecute(view, 0) == ERROR_SUCCESS) {
+    rows.emplace();
+    MSIHANDLE record = 0;
+    while (MsiViewFetch(view, &record) == ERROR_SUCCESS) {
+      std::vector<std::wstring> fields;
+      const UINT count = MsiRecordGetFieldCount(record);
+      for (UINT i = 1; i <= count; ++i) {
+        wchar_t value[512] = L"";
+        DWORD size = 512;
+        if (MsiRecordGetStringW(record, i, value, &size) != ERROR_SUCCESS) {
+          size = 0;
+        }
+        fields.emplace_back(value, size);
+      }
+      rows->push_back(fields);
+      MsiCloseHandle(record);
+    }
+  }
+  if (view != 0) MsiCloseHandle(view);
+  MsiCloseHandle(database);
+  return rows;
+}
+
+// Every folder the package makes in the user's profile (below the local
+// application data and the Start menu folders) is removed on uninstall by
+// a row of its own, as Windows needs where it did not make the folder
+// itself (a roaming profile); Wine removes the empty folders of a package
+// whatever it says, so this is read from the package.
+TEST_F(InstallerTest, EveryFolderThePackageMakesIsRemovedOnUninstall) {
+  const auto directories = PackageRows(
+      package_, L"SELECT `Directory`, `Directory_Parent` FROM `Directory`");
+  const auto removals = PackageRows(
+      package_,
+      L"SELECT `DirProperty`, `FileName`, `InstallMode` FROM `RemoveFile`");
+  ASSERT_TRUE(directories.has_value() && removals.has_value());
+  std::map<std::wstring, std::wstring> parent;
+  for (const auto& row : *directories) parent[row[0]] = row[1];
+  std::set<std::wstring> removed;
+  for (const auto& row : *removals) {
+    // A folder, not a file (no name), removed on uninstall (mode 2 or 3).
+    if (row[1].empty() && (std::stoi(row[2]) & 2) != 0) removed.insert(row[0]);
+  }
+  int made = 0;
+  for (const auto& [directory, _] : parent) {
+    bool in_profile = false;
+    for (std::wstring up = parent[directory]; !up.empty(); up = parent[up]) {
+      if (up == L"LocalAppDataFolder" || up == L"ProgramMenuFolder") {
+        in_profile = true;
+      }
+    }
+    if (!in_profile) continue;
+    ++made;
+    EXPECT_EQ(removed.count(directory), 1u) << PathToUtf8(directory);
+  }
+  EXPECT_GE(made, 4) << "Programs, Quillet, data, flutter_assets";
 }
 
 // The per-user Programs folder is the user's: what other programs keep
