@@ -8,9 +8,10 @@
 # 2. scripts/package.sh refuses certificates that cannot sign code: a wrong
 #    password, an expired one, one without the code-signing usage.
 # 3. Makes the signed installers of the build's version (1.0.0+1), of the
-#    next build of it (1.0.0+2) and of the next patch version (1.0.1+2):
-#    the last two in build-next/ (beside build/, so that the compiler
-#    cache's relative paths are the same and it compiles next to nothing).
+#    next build of it (1.0.0+2) and of the next patch version (1.0.1+2), in
+#    build/test-dist/{this,bump,next}: the last two from build-next/
+#    (beside build/, so that the compiler cache's relative paths are the
+#    same and it compiles next to nothing). build/dist is left alone.
 # 4. osslsigncode verifies, against the throw-away root alone, every shipped
 #    binary and the package; a copy with a changed byte, an unsigned copy
 #    and a copy signed with the TLS-only certificate fail.
@@ -65,7 +66,7 @@ check "an expired certificate is refused" refused expired.p12 password
 check "a certificate not for code signing is refused" refused server.p12 password
 
 # 3. The signed packages.
-bash "$root/scripts/package.sh"
+QUILLET_DIST_DIR="$root/build/test-dist/this" bash "$root/scripts/package.sh"
 quillet_build windows --target installer_test
 version=$(sed -n 's/^QUILLET_VERSION:STRING=//p' "$build/CMakeCache.txt")
 # One build later (1.0.0+1 gives 1.0.0+2), and the next patch version one
@@ -74,9 +75,9 @@ bump=$(echo "$version" | awk -F'[.+]' '{ printf "%d.%d.%d+%d", $1, $2, $3, $4 + 
 next=$(echo "$version" | awk -F'[.+]' '{ printf "%d.%d.%d+%d", $1, $2, $3 + 1, $4 + 1 }')
 for other in bump next; do
   QUILLET_BUILD_DIR="$root/build-next" QUILLET_VERSION="${!other}" \
-    QUILLET_DIST_DIR="$root/build/dist-$other" bash "$root/scripts/package.sh" >/dev/null
+    QUILLET_DIST_DIR="$root/build/test-dist/$other" bash "$root/scripts/package.sh" >/dev/null
 done
-dist="$root/build/dist"
+dist="$root/build/test-dist/this"
 msi="$dist/Quillet-$version-x64.msi"
 
 # 4. Signatures, checked against the throw-away root only.
@@ -141,9 +142,9 @@ export QUILLET_MSI QUILLET_MSI_VERSION QUILLET_BUMP_MSI QUILLET_BUMP_MSI_VERSION
 export QUILLET_NEXT_MSI QUILLET_NEXT_MSI_VERSION QUILLET_SIGNED=1
 QUILLET_MSI=$(winepath "$msi")
 QUILLET_MSI_VERSION=$version
-QUILLET_BUMP_MSI=$(winepath "$root/build/dist-bump/Quillet-$bump-x64.msi")
+QUILLET_BUMP_MSI=$(winepath "$root/build/test-dist/bump/Quillet-$bump-x64.msi")
 QUILLET_BUMP_MSI_VERSION=$bump
-QUILLET_NEXT_MSI=$(winepath "$root/build/dist-next/Quillet-$next-x64.msi")
+QUILLET_NEXT_MSI=$(winepath "$root/build/test-dist/next/Quillet-$next-x64.msi")
 QUILLET_NEXT_MSI_VERSION=$next
 unset WINEPREFIX
 # No menu entries on the machine running the tests for the shortcuts the

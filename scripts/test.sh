@@ -5,9 +5,11 @@
 # natively under AddressSanitizer with UndefinedBehaviorSanitizer, under
 # ThreadSanitizer and plainly (scripts/native_test.sh); and the fuzz targets
 # over their seed corpora for a bounded time, side by side
-# (scripts/fuzz.sh --ci); and the installer built and tested on Wine
-# (scripts/package_test.sh). The native runs build and test beside the Wine
-# tests and then the installer's, which leave a core mostly idle; the fuzz
+# (scripts/fuzz.sh --ci); the installer built, signed and tested on Wine
+# (scripts/package_test.sh); and what ships built a second time from
+# nothing in a copy of the checkout, and compared (scripts/reproducible_test.sh).
+# The native runs build and test beside the Wine tests and then the
+# installer's, which leave a core mostly idle; the fuzz
 # campaigns come last, on both cores alone. Every phase runs even when one before it failed; the
 # command fails if any did, and ends with each phase's time and outcome.
 #
@@ -86,7 +88,8 @@ set +m
 trap 'kill -TERM -- "-$native_pid" 2>/dev/null; exit 130' INT TERM
 phase "wine tests" wine_tests
 phase "package tests" bash "$root/scripts/package_test.sh"
-echo "== test: native runs (started beside the Wine and package tests; their output follows)"
+phase "reproducible build" bash "$root/scripts/reproducible_test.sh"
+echo "== test: native runs (started beside the Wine, package and reproducibility tests; their output follows)"
 wait "$native_pid"
 cat "$native_log"
 phase "fuzz campaigns" bash "$root/scripts/fuzz.sh" --ci
