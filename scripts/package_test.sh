@@ -124,7 +124,8 @@ crash_address_resolves() {
   result=$(x86_64-w64-mingw32-addr2line -f -C -e "$dist/symbols/flutter_windows.dll.debug" "$address")
   name=$(echo "$result" | sed -n 1p)
   where=$(echo "$result" | sed -n 2p)
-  file=$(realpath -m --relative-to=. "${where%:*}")
+  # Relative to the checkout, where a maintainer runs addr2line.
+  file=$(cd "$root" && realpath -m --relative-to=. "${where%:*}")
   line=${where##*:}
   echo "package test: $function at $address (offset 0x$rva): $name, $file:$line"
   # Its own file, and a line of its definition (signature to closing brace).
