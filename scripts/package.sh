@@ -41,6 +41,12 @@ reproducible="$root/packaging/reproducible.py"
 
 bash "$root/scripts/setup.sh"
 
+# One packaging of a build folder at a time: the test command packages
+# build/ from two phases that run side by side.
+mkdir -p "$build"
+exec 9>"$build/quillet-package.lock"
+flock 9
+
 # Private scratch space: the certificate and the password's copy live here.
 scratch=$(mktemp -d)
 chmod 700 "$scratch"

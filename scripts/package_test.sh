@@ -67,7 +67,9 @@ check "a certificate not for code signing is refused" refused server.p12 passwor
 
 # 3. The signed packages.
 QUILLET_DIST_DIR="$root/build/test-dist/this" bash "$root/scripts/package.sh"
-quillet_build windows --target installer_test
+# Under the lock package.sh takes: the reproducibility test packages build/
+# beside this one.
+(flock 9 && quillet_build windows --target installer_test) 9>"$build/quillet-package.lock"
 version=$(sed -n 's/^QUILLET_VERSION:STRING=//p' "$build/CMakeCache.txt")
 # One build later (1.0.0+1 gives 1.0.0+2), and the next patch version one
 # build later (1.0.1+2).

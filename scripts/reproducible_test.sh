@@ -18,9 +18,6 @@ unset QUILLET_SIGN_PKCS12 QUILLET_SIGN_PASSWORD_FILE QUILLET_SIGN_TIMESTAMP_URL
 deps=$(realpath -m "${QUILLET_DEPS_DIR:-$root/build-deps}")
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 
-first="$root/build/dist-unsigned"
-QUILLET_DIST_DIR="$first" bash "$root/scripts/package.sh" >/dev/null
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-rebuild.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 copy="$work/checkout"
@@ -35,6 +32,10 @@ CCACHE_DIR="$work/ccache" QUILLET_DEPS_DIR="$deps" QUILLET_BUILD_DIR="$copy/buil
   QUILLET_DIST_DIR="$copy/build/dist" bash "$copy/scripts/package.sh" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; echo "reproducible: the second build failed" >&2; exit 1; }
 echo "reproducible: second build in $copy, without the shared compiler cache: $((SECONDS - start)) s"
+# The build folder's own, after the second build: the package tests use
+# build/ at their start when both run side by side.
+first="$root/build/dist-unsigned"
+QUILLET_DIST_DIR="$first" bash "$root/scripts/package.sh" >/dev/null
 
 status=0
 if diff -u "$first/SHA256SUMS" "$copy/build/dist/SHA256SUMS"; then
