@@ -32,6 +32,12 @@ add_library(flatbuffers STATIC
   ${QUILLET_FLATBUFFERS_SOURCE}/src/util.cpp)
 target_link_libraries(flatbuffers PUBLIC flatbuffers_runtime)
 target_compile_options(flatbuffers PRIVATE -w)
+if(WIN32)
+  # Its source is outside the checkout: no path of this machine in the
+  # symbols (see the top-level CMakeLists.txt).
+  target_compile_options(flatbuffers_runtime INTERFACE
+    -ffile-prefix-map=${QUILLET_FLATBUFFERS_SOURCE}=flatbuffers-src)
+endif()
 
 find_program(QUILLET_FLATC flatc REQUIRED)
 

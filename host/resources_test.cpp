@@ -266,10 +266,21 @@ TEST_F(ResourcesTest, IconGroupHoldsSevenSizesAt32Bits) {
     EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 32);  // bits per pixel
   }
   EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
-  // The window class loads it by number.
-  const UniqueIcon icon(static_cast<HICON>(LoadImageW(
-      module_.get(), MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON, 32, 32, 0)));
-  EXPECT_NE(icon.get(), nullptr);
+  // The window class loads it by number; the largest images are PNG.
+  for (const int size : {32, 128, 256}) {
+    SCOPED_TRACE(size);
+    const UniqueIcon icon(static_cast<HICON>(
+        LoadImageW(module_.get(), MAKEINTRESOURCEW(IDI_APP_ICON), IMAGE_ICON,
+                   size, size, 0)));
+    ASSERT_NE(icon.get(), nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+    BITMAP colour{};
+    EXPECT_NE(GetObjectW(info.hbmColor, sizeof(colour), &colour), 0);
+    EXPECT_EQ(colour.bmWidth, size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
 }
 
 TEST(VersionInformation, MatchesTheRelease) {

@@ -6,7 +6,8 @@
 # symboliser, for readable reports) for the native build and, with LLVM's
 # linker, for the second compiler of the Windows code, ccache (every
 # build goes through it), clang-format 14 (the format check), Debian's
-# Windows Installer tools (wixl, msitools) for packaging, and unpacks
+# Windows Installer tools (wixl, msitools) for packaging, osslsigncode and
+# openssl for signing it and its tests' certificates, and unpacks
 # Debian's flatbuffers source into the build tree (QUILLET_DEPS_DIR, default
 # build-deps/).
 # Idempotent: when everything is present it only checks and returns.
@@ -22,7 +23,7 @@ packages=(cmake ninja-build python3 mingw-w64 g++-mingw-w64-x86-64-posix libz-mi
           wine wine64 xvfb xauth
           flatbuffers-compiler googletest dpkg-dev nlohmann-json3-dev
           clang libclang-rt-14-dev llvm lld ccache clang-format-14 wixl msitools
-          valgrind)
+          valgrind osslsigncode openssl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,9 +7,12 @@
 # natively under AddressSanitizer with UndefinedBehaviorSanitizer, under
 # ThreadSanitizer and plainly (scripts/native_test.sh); and the fuzz targets
 # over their seed corpora for a bounded time, side by side
-# (scripts/fuzz.sh --ci); and the installer built and tested on Wine
-# (scripts/package_test.sh). The native runs build and test beside the Wine
-# tests and then the installer's, which leave a core mostly idle; the fuzz
+# (scripts/fuzz.sh --ci); the installer built, signed and tested on Wine
+# (scripts/package_test.sh); and what ships built a second time from
+# nothing in a copy of the checkout, and compared (scripts/reproducible_test.sh).
+# The native runs build and test beside the Wine tests and then the
+# installer's, which leave a core mostly idle, and the second build of
+# what ships runs beside the installer's tests too; the fuzz
 # campaigns come last, on both cores alone. Every phase runs even when one before it failed; the
 # command fails if any did, and ends with each phase's time and outcome.
 #
@@ -31,7 +34,8 @@ bash "$root/scripts/setup.sh" || exit 1
 # the background write here too.
 results=$(mktemp)
 native_log=$(mktemp)
-trap 'rm -f "$results" "$native_log"' EXIT
+reproducible_log=$(mktemp)
+trap 'rm -f "$results" "$native_log" "$reproducible_log"' EXIT
 
 # phase NAME COMMAND...: runs the command, recording its time and outcome.
 phase() {
@@ -139,8 +143,16 @@ phase "clang build" bash "$root/scripts/preset.sh" windows-clang
 phase "clang wine tests" clang_wine_tests
 phase "exports of both compilers" same_exports
 phase "plugins across compilers" cross_compiler_tests
+set -m
+phase "reproducible build" bash "$root/scripts/reproducible_test.sh" >"$reproducible_log" 2>&1 &
+reproducible_pid=$!
+set +m
+trap 'kill -TERM -- "-$native_pid" "-$reproducible_pid" 2>/dev/null; exit 130' INT TERM
 phase "package tests" bash "$root/scripts/package_test.sh"
-echo "== test: native runs (started beside the Wine and package tests; their output follows)"
+echo "== test: reproducible build (started beside the package tests; its output follows)"
+wait "$reproducible_pid"
+cat "$reproducible_log"
+echo "== test: native runs (started beside the Wine, package and reproducibility tests; their output follows)"
 wait "$native_pid"
 cat "$native_log"
 phase "fuzz campaigns" bash "$root/scripts/fuzz.sh" --ci

@@ -5,16 +5,21 @@ The icon is a rounded square in a deep teal-to-indigo gradient with a white
 quill-like "Q": a ring with a slanted tail. Every size is rendered on its own
 (with 4x4 supersampling for smooth edges), so small sizes stay crisp, and is
 stored as a 32-bit BGRA bitmap with its AND mask, the form every Windows
-version reads.
+version reads; but for the 128- and 256-pixel images, which Windows Vista
+and later read as PNG (the form icons of 256 pixels take), at a tenth of
+the bitmap's size: the installer stores the icon uncompressed.
 
 Usage: make_icon.py <output.ico>
 """
 import math
 import struct
 import sys
+import zlib
 
 SIZES = (16, 24, 32, 48, 64, 128, 256)
 SUPERSAMPLE = 4
+# Images this large and larger are stored as PNG.
+PNG_FROM = 128
 
 
 def lerp(a, b, t):
@@ -92,10 +97,51 @@ def bitmap_entry(size):
     return header + bytes(pixels) + bytes(mask)
 
 
+def png_entry(size):
+    """A PNG image: 8-bit RGBA, every row with the filter that makes it
+    smallest (by the usual sum-of-magnitudes guess)."""
+    rows = render(size)
+    raw = bytearray()
+    previous = bytes(4 * size)
+    for row in rows:
+        line = bytes(channel for pixel in row for channel in pixel)
+        candidates = []
+        for kind in range(5):
+            out = bytearray([kind])
+            for i, value in enumerate(line):
+                left = line[i - 4] if i >= 4 else 0
+                up = previous[i]
+                corner = previous[i - 4] if i >= 4 else 0
+                if kind == 0:
+                    guess = 0
+                elif kind == 1:
+                    guess = left
+                elif kind == 2:
+                    guess = up
+                elif kind == 3:
+                    guess = (left + up) // 2
+                else:
+                    p = left + up - corner
+                    pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                    guess = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                out.append((value - guess) & 0xFF)
+            candidates.append(out)
+        raw += min(candidates, key=lambda c: sum(b if b < 128 else 256 - b for b in c[1:]))
+        previous = line
+
+    def chunk(kind, body):
+        return (struct.pack('>I', len(body)) + kind + body +
+                struct.pack('>I', zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    return (b'\x89PNG\r\n\x1a\n' +
+            chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    images = [bitmap_entry(size) for size in SIZES]
+    images = [png_entry(size) if size >= PNG_FROM else bitmap_entry(size) for size in SIZES]
     out = bytearray(struct.pack('<HHH', 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, image in zip(SIZES, images):
