@@ -49,13 +49,6 @@ namespace quillet {
 namespace testing {
 namespace {
 
-using quillet::testing::LocalAppDataPath;
-using quillet::testing::PathExists;
-using quillet::testing::PathToUtf8;
-using quillet::testing::ReadFileBytes;
-using quillet::testing::ScopedTempDir;
-using quillet::testing::WriteFileBytes;
-
 constexpr wchar_t kProductName[] = L"Quillet";
 
 std::string Environment(const char* name) {
