@@ -27,8 +27,19 @@ mkdir -p "$copy"
 (cd "$root" && git ls-files -z --cached --others --exclude-standard |
    xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
    tar --null -T - -cf -) | tar -xf - -C "$copy"
+# flatbuffers' source where the first build has it: at the same place
+# relative to the copy when it lies inside the checkout (the compiler cache
+# then names it relative to the checkout, and so do the symbol files),
+# else at the same absolute path.
+copy_deps=$deps
+case "$deps" in
+  "$root"/*)
+    copy_deps="$copy/${deps#"$root"/}"
+    mkdir -p "$(dirname "$copy_deps")"
+    ln -s "$deps" "$copy_deps" ;;
+esac
 start=$SECONDS
-CCACHE_DIR="$work/ccache" QUILLET_DEPS_DIR="$deps" QUILLET_BUILD_DIR="$copy/build" \
+CCACHE_DIR="$work/ccache" QUILLET_DEPS_DIR="$copy_deps" QUILLET_BUILD_DIR="$copy/build" \
   QUILLET_DIST_DIR="$copy/build/dist" bash "$copy/scripts/package.sh" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; echo "reproducible: the second build failed" >&2; exit 1; }
 echo "reproducible: second build in $copy, without the shared compiler cache: $((SECONDS - start)) s"
