@@ -24,9 +24,10 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 # What a user downloads, stripped, in bytes: the bundle as it shipped once
 # the plugin libraries stopped carrying a C++ runtime each (5494699 bytes
-# before, 8 x 240904 bytes less). Anything that grows the bundle beyond it
-# fails the verdict until the budget is raised on purpose.
-bundle_budget=3567756
+# before, 8 x 240904 bytes less) and the executable's icon stored its large
+# images compressed (323584 bytes less). Anything that grows the bundle
+# beyond it fails the verdict until the budget is raised on purpose.
+bundle_budget=3244172
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 bundle_size() {
