@@ -111,8 +111,9 @@ long Install(const std::filesystem::path& package) {
   return RunMsiexec({L"/i", package.wstring(), L"/qn"});
 }
 
-// The product code of the installed Quillet, or nothing.
-std::optional<std::wstring> InstalledProduct() {
+// The products named Quillet that Windows Installer knows.
+std::vector<std::wstring> InstalledProducts() {
+  std::vector<std::wstring> products;
   wchar_t code[39];
   for (DWORD i = 0; MsiEnumProductsW(i, code) == ERROR_SUCCESS; ++i) {
     wchar_t name[256];
@@ -120,10 +121,17 @@ std::optional<std::wstring> InstalledProduct() {
     if (MsiGetProductInfoW(code, INSTALLPROPERTY_INSTALLEDPRODUCTNAME, name,
                            &size) == ERROR_SUCCESS &&
         std::wstring(name) == kProductName) {
-      return std::wstring(code);
+      products.push_back(code);
     }
   }
-  return std::nullopt;
+  return products;
+}
+
+// The product code of the installed Quillet, or nothing.
+std::optional<std::wstring> InstalledProduct() {
+  const std::vector<std::wstring> products = InstalledProducts();
+  if (products.empty()) return std::nullopt;
+  return products.front();
 }
 
 std::wstring ProductInfo(const std::wstring& product, const wchar_t* property) {
@@ -202,22 +210,6 @@ void ExpectNothingInstalled(
   EXPECT_FALSE(PathExists(ShortcutPath()));
   EXPECT_FALSE(InstalledProduct().has_value());
   EXPECT_FALSE(RegistryKeyExists(L"Software\\Quillet"));
-}
-
-// The products named Quillet that Windows Installer knows.
-std::vector<std::wstring> InstalledProducts() {
-  std::vector<std::wstring> products;
-  wchar_t code[39];
-  for (DWORD i = 0; MsiEnumProductsW(i, code) == ERROR_SUCCESS; ++i) {
-    wchar_t name[256];
-    DWORD size = 256;
-    if (MsiGetProductInfoW(code, INSTALLPROPERTY_INSTALLEDPRODUCTNAME, name,
-                           &size) == ERROR_SUCCESS &&
-        std::wstring(name) == kProductName) {
-      products.push_back(code);
-    }
-  }
-  return products;
 }
 
 // The entries named Quillet in the list of installed programs, per user and
