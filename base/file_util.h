@@ -73,7 +73,9 @@ class WritableFile {
 using FileWriter =
     std::function<bool(WritableFile& file, const uint8_t* data, size_t size)>;
 // The writer used outside tests: writes until every byte is written.
-bool WriteToFile(WritableFile& file, const uint8_t* data, size_t size);
+inline bool WriteToFile(WritableFile& file, const uint8_t* data, size_t size) {
+  return file.Write(data, size);
+}
 
 enum class ReplaceFileStatus {
   kOk,

@@ -166,10 +166,6 @@ ReadFileStatus ReadWholeFile(const std::wstring& path, size_t max_size,
   return ReadFileStatus::kOk;
 }
 
-bool WriteToFile(WritableFile& file, const uint8_t* data, size_t size) {
-  return file.Write(data, size);
-}
-
 ReplaceFileStatus ReplaceFileContents(const std::wstring& path,
                                       const std::wstring& temporary_path,
                                       const uint8_t* data, size_t size,
