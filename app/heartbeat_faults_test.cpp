@@ -18,16 +18,10 @@
 // message was logged twice, and every message is one the heartbeat's path
 // knows. After the clean run that follows, every app has today on record
 // and its old dates.
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -42,8 +36,9 @@
 #include "app/app.h"
 #include "app/app_options.h"
 #include "app/heartbeat_wait.h"
-#include "base/posix/unique_fd.h"
+#include "base/testing/child_scenario.h"
 #include "base/testing/files.h"
+#include "base/testing/text.h"
 #include "flatbuffers/flatbuffers.h"
 #include "heartbeat/heartbeat_file_generated.h"
 
@@ -52,12 +47,12 @@ extern char** environ;
 namespace firebase {
 namespace {
 
-using quillet::posix::UniqueFd;
 using quillet::testing::ListFolder;
 using quillet::testing::MakeFolder;
 using quillet::testing::ReadFileBytes;
 using quillet::testing::RemovePath;
 using quillet::testing::ScopedTempDir;
+using quillet::testing::SplitLines;
 using quillet::testing::WriteFileBytes;
 
 // One with earlier days on record, one with today already, one without a
@@ -212,49 +207,12 @@ class HeartbeatFaultsTest : public ::testing::Test {
                         (eintr ? "1" : "0"));
     variables.push_back("QUILLET_FAULT_TRACE=" + trace.string());
     variables.push_back(std::string("LD_PRELOAD=") + QUILLET_FAIL_NTH_CALL);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(&variable[0]);
-    envp.push_back(nullptr);
-
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return run;
-    UniqueFd read_end(pipe_ends[0]);
-    UniqueFd write_end(pipe_ends[1]);
-    const std::string executable =
-        std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string driver_flag = "--driver";
-    char* argv[] = {const_cast<char*>(executable.c_str()), &driver_flag[0],
-                    nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, executable.c_str(), &actions, nullptr,
-                                  argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    write_end.reset();
-    if (error != 0) return run;
-    run.started = true;
-    char chunk[4096];
-    for (;;) {
-      const ssize_t count = read(read_end.get(), chunk, sizeof(chunk));
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) break;
-      run.output.append(chunk, static_cast<size_t>(count));
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exit_code =
-        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    const std::string text = ReadFileBytes(trace).value_or("");
-    size_t start = 0;
-    while (start < text.size()) {
-      const size_t end = text.find('\n', start);
-      run.trace.push_back(text.substr(start, end - start));
-      start = end == std::string::npos ? text.size() : end + 1;
-    }
+    const quillet::testing::ChildOutput child =
+        quillet::testing::RunSelf({"--driver"}, variables, work_.string());
+    run.started = child.started;
+    run.exit_code = static_cast<int>(child.exit_code);
+    run.output = child.standard_output;
+    run.trace = SplitLines(ReadFileBytes(trace).value_or(""));
     return run;
   }
 
@@ -270,12 +228,7 @@ class HeartbeatFaultsTest : public ::testing::Test {
         "|Could not create directory .*"
         "|Failed to find the local application data directory .*)");
     std::set<std::string> seen;
-    size_t start = 0;
-    while (start < run.output.size()) {
-      size_t end = run.output.find('\n', start);
-      if (end == std::string::npos) end = run.output.size();
-      const std::string line = run.output.substr(start, end - start);
-      start = end + 1;
+    for (const std::string& line : SplitLines(run.output)) {
       if (line.empty()) continue;
       EXPECT_TRUE(std::regex_match(line, kKnown)) << line;
       EXPECT_TRUE(seen.insert(line).second) << "logged twice: " << line;

@@ -51,6 +51,17 @@ bool RunChildMainIfAsked(int argc, char** argv);
 // has not ended after a minute is ended, with exit code 1.
 ChildOutput RunChildScenario(const std::string& name);
 
+#if !defined(_WIN32)
+// Natively: starts this executable again with `arguments` after the program
+// name, `environment` ("NAME=value" entries) as its whole environment and
+// `working_directory` as its working folder (empty: the test's own), and
+// collects its standard output and exit code as RunChildScenario does, with
+// the same time limit. RunChildScenario is this with "--child <name>".
+ChildOutput RunSelf(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment,
+                    const std::string& working_directory);
+#endif
+
 }  // namespace testing
 }  // namespace quillet
 

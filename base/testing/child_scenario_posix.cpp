@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/posix/unique_fd.h"
 #include "base/testing/child_scenario.h"
@@ -42,15 +44,16 @@ unsigned long Reap(pid_t pid) {
 
 }  // namespace
 
-ChildOutput RunChildScenario(const std::string& name) {
+ChildOutput RunSelf(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment,
+                    const std::string& working_directory) {
   ChildOutput output;
   std::error_code error;
   const std::string executable =
       std::filesystem::read_symlink("/proc/self/exe", error).string();
   int pipe_ends[2];
   if (error || pipe2(pipe_ends, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "child scenario %s: no executable path or pipe\n",
-                 name.c_str());
+    std::fprintf(stderr, "child: no executable path or pipe\n");
     return output;
   }
   UniqueFd read_end(pipe_ends[0]);
@@ -61,23 +64,31 @@ ChildOutput RunChildScenario(const std::string& name) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
-  std::string child_flag = "--child";
-  std::string scenario = name;
-  char* argv[] = {const_cast<char*>(executable.c_str()), &child_flag[0],
-                  &scenario[0], nullptr};
+  if (!working_directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
+  }
+  std::vector<std::string> argv_strings = {executable};
+  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argv_strings) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  std::vector<std::string> environment_strings = environment;
+  std::vector<char*> envp;
+  for (std::string& variable : environment_strings) {
+    envp.push_back(&variable[0]);
+  }
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int spawn_error =
-      posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, environ);
+  const int spawn_error = posix_spawn(&pid, executable.c_str(), &actions,
+                                      nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   // Only the child holds the write end now, so the pipe ends with it.
   write_end.reset();
   if (spawn_error != 0) {
-    std::fprintf(stderr, "child scenario %s: %s\n", name.c_str(),
-                 std::strerror(spawn_error));
+    std::fprintf(stderr, "child: %s\n", std::strerror(spawn_error));
     return output;
   }
   output.started = true;
-
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(kProcessTimeoutMs);
   bool timed_out = false;
@@ -107,6 +118,14 @@ ChildOutput RunChildScenario(const std::string& name) {
   output.exit_code = Reap(pid);
   if (timed_out) output.exit_code = 1;
   return output;
+}
+
+ChildOutput RunChildScenario(const std::string& name) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    environment.push_back(*variable);
+  }
+  return RunSelf({"--child", name}, environment, std::string());
 }
 
 }  // namespace testing
