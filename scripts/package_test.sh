@@ -140,14 +140,13 @@ crash_address_resolves() {
 check "a crash address resolves to its function and line" crash_address_resolves
 
 # 6. The installer tests, each in a fresh prefix.
-winepath() { echo "Z:${1//\//\\}"; }
 export QUILLET_MSI QUILLET_MSI_VERSION QUILLET_BUMP_MSI QUILLET_BUMP_MSI_VERSION
 export QUILLET_NEXT_MSI QUILLET_NEXT_MSI_VERSION QUILLET_SIGNED=1
-QUILLET_MSI=$(winepath "$msi")
+QUILLET_MSI=$(quillet_windows_path "$msi")
 QUILLET_MSI_VERSION=$version
-QUILLET_BUMP_MSI=$(winepath "$root/build/test-dist/bump/Quillet-$bump-x64.msi")
+QUILLET_BUMP_MSI=$(quillet_windows_path "$root/build/test-dist/bump/Quillet-$bump-x64.msi")
 QUILLET_BUMP_MSI_VERSION=$bump
-QUILLET_NEXT_MSI=$(winepath "$root/build/test-dist/next/Quillet-$next-x64.msi")
+QUILLET_NEXT_MSI=$(quillet_windows_path "$root/build/test-dist/next/Quillet-$next-x64.msi")
 QUILLET_NEXT_MSI_VERSION=$next
 unset WINEPREFIX
 # No menu entries on the machine running the tests for the shortcuts the

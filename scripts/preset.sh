@@ -20,7 +20,8 @@
 # is configured afresh, so an option taken out of a preset leaves no trace.
 # Unchanged, this costs a second or two and rebuilds nothing.
 #
-# Scripts source this file for quillet_build_dir and quillet_build.
+# Scripts source this file for quillet_build_dir, quillet_build and
+# quillet_windows_path.
 
 quillet_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quillet_deps_dir="${QUILLET_DEPS_DIR:-$quillet_root/build-deps}"
@@ -63,6 +64,10 @@ quillet_configure() {
   fi
   echo "$state" >"$stamp"
 }
+
+# quillet_windows_path PATH: PATH (absolute, on this machine) as Wine's Z:
+# drive names it, without asking Wine (winepath would start a wineserver).
+quillet_windows_path() { echo "Z:${1//\//\\}"; }
 
 # quillet_build PRESET [cmake --build arguments]
 quillet_build() {

@@ -76,7 +76,6 @@ clang_wine_tests() {
 # Quillet.exe (tests/cross_compiler_test.cpp); the test must run, not skip.
 cross_compiler_tests() {
   unset WINEPREFIX
-  winepath() { echo "Z:${1//\//\\}"; }
   xvfb-run -a -s "-screen 0 2560x1600x24" bash "$root/scripts/wine_session.sh" \
     bash -c 'for pair in "$1|$2" "$3|$4"; do
                tests=${pair%%|*} other=${pair#*|}
@@ -86,8 +85,8 @@ cross_compiler_tests() {
                cat "$5"
                [ $status = 0 ] && grep -q "^\[  PASSED  \] 1 test" "$5" || exit 1
              done' cross \
-    "$build/tests/end_to_end_test.exe" "$(winepath "$clang_build")" \
-    "$clang_build/tests/end_to_end_test.exe" "$(winepath "$build")" \
+    "$build/tests/end_to_end_test.exe" "$(quillet_windows_path "$clang_build")" \
+    "$clang_build/tests/end_to_end_test.exe" "$(quillet_windows_path "$build")" \
     "$(mktemp)"
 }
 
