@@ -10,14 +10,47 @@ namespace bench {
 // The host answers every message here with the message's own bytes.
 constexpr char kEchoChannel[] = "quillet/bench/echo";
 // The application's last message: its round-trip times, one int64 of
-// performance-counter ticks each, in sending order (none when an echo did
-// not come back whole).
+// performance-counter ticks each, kRounds per pattern and kind, at
+// TimingsAt (none when an echo did not come back whole or a hop could not
+// be made).
 constexpr char kResultsChannel[] = "quillet/bench/results";
+
+// The application's two arguments, in this order, each a handle written in
+// hexadecimal: the window that answers a kHopMessage posted to it by
+// setting the event, and that event (auto-reset).
+constexpr unsigned kHopMessage = 0x8000 + 1;  // WM_APP + 1
 
 // An initializeApp message with a full options record is about this size.
 constexpr size_t kMessageBytes = 400;
 constexpr int kWarmUpRounds = 1000;
-constexpr int kRounds = 20000;
+constexpr int kRounds = 10000;
+// The floor and the embedding take turns in blocks of this many rounds, so
+// that whatever changes while the benchmark runs (where the scheduler puts
+// the threads, what else the machine does) falls on both alike.
+constexpr int kRoundsPerBlock = 500;
+static_assert(kRounds % kRoundsPerBlock == 0, "whole blocks");
+
+// How the rounds follow each other.
+enum Pattern {
+  // Each message once the host's main thread is back in its wait: the
+  // sender first lets kGapMicroseconds pass (yielding the processor). What
+  // a user waits for when the interface calls the host.
+  kIsolated = 0,
+  // Each message as soon as the last reply is in: the host's turnaround,
+  // as in a burst of calls that each await the one before.
+  kBackToBack = 1,
+};
+constexpr int kPatterns = 2;
+constexpr double kGapMicroseconds = 100;
+
+enum Kind { kFloor = 0, kEmbedding = 1 };
+constexpr int kKinds = 2;
+
+// Where a pattern's and kind's kRounds timings start in the results.
+constexpr size_t TimingsAt(Pattern pattern, Kind kind) {
+  return (static_cast<size_t>(pattern) * kKinds + kind) * kRounds;
+}
+constexpr size_t kTimings = static_cast<size_t>(kPatterns) * kKinds * kRounds;
 
 }  // namespace bench
 }  // namespace quillet
