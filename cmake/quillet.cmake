@@ -24,6 +24,23 @@ function(quillet_not_shipped)
   endif()
 endfunction()
 
+# quillet_test_code(<target> ...)
+# The tests, their support libraries and GoogleTest: code the tests check
+# with, not code they check, so it is compiled for a quick build, not for
+# speed; the libraries under test keep their build's own flags. Natively
+# that is -O0, which halves a test's compile under the sanitizers. For
+# Windows it is -O1: under GCC it takes a quarter off as -O0 does, and
+# -O0's objects are so large that linking the tests would cost more than
+# the compiles save; under clang, -O0 emits libstdc++'s inline
+# type_info::operator== out of line, which lld refuses beside the
+# library's own. (Benchmarks are not test code: their floors must be
+# compiled as the product is.)
+function(quillet_test_code)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE $<IF:$<BOOL:${WIN32}>,-O1,-O0>)
+  endforeach()
+endfunction()
+
 # quillet_add_test(<name> SOURCES ... [DEPS ...] [NO_GTEST_MAIN])
 # One GoogleTest executable per subsystem, run through Wine by ctest (or
 # natively in the native build).
@@ -36,6 +53,7 @@ function(quillet_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   endif()
   quillet_not_shipped(${name})
+  quillet_test_code(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(NOT WIN32)
