@@ -31,9 +31,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # GCC's libstdc++ headers in place of the build machine's own. The compile
 # options go in through the compile rule, not the flags, which the link
-# lines repeat (where -nostdinc++ would warn at every link).
+# lines repeat (where -nostdinc++ would warn at every link). The headers
+# are read as MinGW-w64's GCC reads them: it predefines
+# __GXX_TYPEINFO_EQUALITY_INLINE to 0, so the library defines
+# type_info::operator== out of line; clang does not, and would otherwise
+# compile its own inline copy, which at -O0 lands beside the library's and
+# lld refuses the pair.
 set(QUILLET_LIBSTDCXX_INCLUDES
-    "-nostdinc++ -isystem ${QUILLET_GCC_DIR}/include/c++ -isystem ${QUILLET_GCC_DIR}/include/c++/${QUILLET_TRIPLE} -isystem ${QUILLET_GCC_DIR}/include/c++/backward")
+    "-nostdinc++ -isystem ${QUILLET_GCC_DIR}/include/c++ -isystem ${QUILLET_GCC_DIR}/include/c++/${QUILLET_TRIPLE} -isystem ${QUILLET_GCC_DIR}/include/c++/backward -D__GXX_TYPEINFO_EQUALITY_INLINE=0")
 set(CMAKE_CXX_COMPILE_OBJECT
     "<CMAKE_CXX_COMPILER> ${QUILLET_LIBSTDCXX_INCLUDES} <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>")
 

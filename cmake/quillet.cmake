@@ -27,17 +27,16 @@ endfunction()
 # quillet_test_code(<target> ...)
 # The tests, their support libraries and GoogleTest: code the tests check
 # with, not code they check, so it is compiled for a quick build, not for
-# speed; the libraries under test keep their build's own flags. Natively
-# that is -O0, which halves a test's compile under the sanitizers. For
-# Windows it is -O1: under GCC it takes a quarter off as -O0 does, and
-# -O0's objects are so large that linking the tests would cost more than
-# the compiles save; under clang, -O0 emits libstdc++'s inline
-# type_info::operator== out of line, which lld refuses beside the
-# library's own. (Benchmarks are not test code: their floors must be
-# compiled as the product is.)
+# speed; the libraries under test keep their build's own flags. Under clang
+# (for Windows and natively, with the sanitizers) that is -O0, which halves
+# a test's compile. Under GCC it is -O1: it takes a quarter off as -O0
+# does, and -O0's objects are so large that linking the tests would cost
+# more than the compiles save. (Benchmarks are not test code: their floors
+# must be compiled as the product is.)
 function(quillet_test_code)
   foreach(target ${ARGN})
-    target_compile_options(${target} PRIVATE $<IF:$<BOOL:${WIN32}>,-O1,-O0>)
+    target_compile_options(${target} PRIVATE
+      $<IF:$<CXX_COMPILER_ID:GNU>,-O1,-O0>)
   endforeach()
 endfunction()
 
@@ -54,6 +53,7 @@ function(quillet_add_test name)
   endif()
   quillet_not_shipped(${name})
   quillet_test_code(${name})
+  target_precompile_headers(${name} REUSE_FROM quillet_test_pch)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(NOT WIN32)

@@ -405,13 +405,16 @@ bool RoundTripsHold(const Data& data) {
 // message's strings (12 of its 15 outgrow a string's own buffer), its lists
 // and the options record, each an allocation and a copy the walk does not
 // make, and encoding must fill a buffer and copy every byte into it. The
-// limits leave a fifth to a third of room over today's figures (about 7x
-// in time, 3.5x in instructions), so that a regression shows.
+// time limit leaves about a quarter of room over today's figure (about 7x),
+// as times are noisy, so that a regression shows.
 constexpr double kPeerLimit = 0.25;
 constexpr double kWalkLimit = 9.0;
 // In instructions the allocator weighs less than in time (natively it is
-// glibc's, on Wine the system heap's), and so does the gap to the walk.
-constexpr double kWalkInstructionLimit = 4.5;
+// glibc's, on Wine the system heap's), and so does the gap to the walk:
+// 3.47x today. The count is the same for the same binary and input, so the
+// limit leaves a tenth of room: two more allocations per value read (4.01x)
+// fail it.
+constexpr double kWalkInstructionLimit = 3.8;
 
 struct Verdicts {
   double host;
