@@ -7,9 +7,10 @@ quillet_not_shipped(gtest gtest_main gmock gmock_main)
 quillet_test_code(gtest gtest_main gmock gmock_main)
 
 # GoogleTest's and GoogleMock's headers, with the standard headers the tests
-# use most, precompiled once per build and taken by every test (parsing
-# them was a third of a test's compile). The tests compile with the same
-# options as this target, so its header is valid for all of them.
+# use most, precompiled once per build and taken by every test
+# (quillet_add_test; parsing them was a third of a test's compile). The
+# tests compile with the same options as this target, so its header is
+# valid for all of them.
 add_library(quillet_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
 target_link_libraries(quillet_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_precompile_headers(quillet_test_pch PRIVATE
