@@ -32,6 +32,15 @@ add_library(flatbuffers STATIC
   ${QUILLET_FLATBUFFERS_SOURCE}/src/util.cpp)
 target_link_libraries(flatbuffers PUBLIC flatbuffers_runtime)
 target_compile_options(flatbuffers PRIVATE -w)
+# Built by GCC for Windows it ships, and in the fuzzing build the fuzzers
+# run it: both keep their build's flags. The other trees (the second
+# compiler's, ThreadSanitizer's, the plain native one) only run tests
+# through it, and compile this third-party parser for a quick build, as
+# test code is (quillet_test_code): its one large file took a tenth of
+# their compile time.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUILLET_FUZZ)
+  target_compile_options(flatbuffers PRIVATE -O1)
+endif()
 if(WIN32)
   # Its source is outside the checkout: no path of this machine in the
   # symbols (see the top-level CMakeLists.txt).
