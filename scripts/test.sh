@@ -10,10 +10,10 @@
 # (scripts/fuzz.sh --ci); the installer built, signed and tested on Wine
 # (scripts/package_test.sh); and what ships built a second time from
 # nothing in a copy of the checkout, and compared (scripts/reproducible_test.sh).
-# The native runs and the second build of what ships start once the
-# Windows build is done and run beside everything after it, so that no
-# core waits while another phase runs alone; the fuzz campaigns come
-# last, on both cores alone. Every phase runs even when one before it failed; the
+# The native runs build and test beside the Wine tests and then the
+# installer's, which leave a core mostly idle, and the second build of
+# what ships runs beside the installer's tests too; the fuzz
+# campaigns come last, on both cores alone. Every phase runs even when one before it failed; the
 # command fails if any did, and ends with each phase's time and outcome.
 #
 # Builds go through ccache (CMakePresets.json), whose cache lives outside
@@ -135,17 +135,20 @@ phase "windows build" bash "$root/scripts/build.sh"
 set -m
 native_runs >"$native_log" 2>&1 &
 native_pid=$!
-phase "reproducible build" bash "$root/scripts/reproducible_test.sh" >"$reproducible_log" 2>&1 &
-reproducible_pid=$!
 set +m
-trap 'kill -TERM -- "-$native_pid" "-$reproducible_pid" 2>/dev/null; exit 130' INT TERM
+trap 'kill -TERM -- "-$native_pid" 2>/dev/null; exit 130' INT TERM
 phase "wine tests" wine_tests
 phase "clang build" bash "$root/scripts/preset.sh" windows-clang
 phase "clang wine tests" clang_wine_tests
 phase "exports of both compilers" same_exports
 phase "plugins across compilers" cross_compiler_tests
+set -m
+phase "reproducible build" bash "$root/scripts/reproducible_test.sh" >"$reproducible_log" 2>&1 &
+reproducible_pid=$!
+set +m
+trap 'kill -TERM -- "-$native_pid" "-$reproducible_pid" 2>/dev/null; exit 130' INT TERM
 phase "package tests" bash "$root/scripts/package_test.sh"
-echo "== test: reproducible build (started after the Windows build, beside the phases above; its output follows)"
+echo "== test: reproducible build (started beside the package tests; its output follows)"
 wait "$reproducible_pid"
 cat "$reproducible_log"
 echo "== test: native runs (started beside the Wine, package and reproducibility tests; their output follows)"
