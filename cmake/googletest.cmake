@@ -3,7 +3,6 @@ set(QUILLET_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source"
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${QUILLET_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-quillet_not_shipped(gtest gtest_main gmock gmock_main)
 quillet_test_code(gtest gtest_main gmock gmock_main)
 
 # GoogleTest's and GoogleMock's headers, with the standard headers the tests
@@ -17,5 +16,4 @@ target_precompile_headers(quillet_test_pch PRIVATE
   <gmock/gmock.h> <gtest/gtest.h>
   <cstdint> <filesystem> <functional> <map> <memory> <optional> <string>
   <vector> $<$<BOOL:${WIN32}>:<windows.h$<ANGLE-R>>)
-quillet_not_shipped(quillet_test_pch)
 quillet_test_code(quillet_test_pch)

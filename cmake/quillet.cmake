@@ -33,7 +33,9 @@ endfunction()
 # does, and -O0's objects are so large that linking the tests would cost
 # more than the compiles save. (Benchmarks are not test code: their floors
 # must be compiled as the product is.)
+# Test code never ships, so this marks it not shipped too.
 function(quillet_test_code)
+  quillet_not_shipped(${ARGN})
   foreach(target ${ARGN})
     target_compile_options(${target} PRIVATE
       $<IF:$<CXX_COMPILER_ID:GNU>,-O1,-O0>)
@@ -51,7 +53,6 @@ function(quillet_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   endif()
-  quillet_not_shipped(${name})
   quillet_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM quillet_test_pch)
   add_test(NAME ${name} COMMAND ${name})
