@@ -4,8 +4,8 @@
 // posted to the host's window, which sets an event this thread waits for)
 // and the embedding (the same message sent on the echo channel); first
 // isolated, then back to back (latency_protocol.h). The same thread and
-// the same main thread make both kinds, so that they meet the same
-// scheduling. It then hands the timings to the host on the results channel
+// the same main thread make both kinds, each held to a processor of its
+// own (HoldThreadTo), so that they meet the same scheduling. It then hands the timings to the host on the results channel
 // and closes the window.
 #include <windows.h>
 
@@ -65,7 +65,8 @@ extern "C" __declspec(dllexport) int QuilletAppMain(
   }
 
   ReplyCheck check{message.size(), false};
-  bool all_well = hop_window != nullptr && hop_event != nullptr;
+  bool all_well = hop_window != nullptr && hop_event != nullptr &&
+                  HoldThreadTo(kApplicationProcessor);
   // One round of each kind; false when it failed.
   auto hop = [&] {
     return PostMessageW(hop_window, kHopMessage, 0, 0) &&

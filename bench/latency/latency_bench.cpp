@@ -4,8 +4,9 @@
 // bytes. The floor is a bare hop of the same shape without the embedding:
 // the same application thread posts a message to the main thread's window
 // and waits for an event that the window procedure sets. The two take
-// turns in blocks of 500 on the same two threads, so that scheduling and
-// the machine's other work fall on both alike, 10000 rounds each after a
+// turns in blocks of 500 on the same two threads, each held to a processor
+// of its own (latency_protocol.h says why), so that scheduling and the
+// machine's other work fall on both alike, 10000 rounds each after a
 // warm-up, in two patterns: isolated (each message once the main thread is
 // back in its wait) and back to back (each as soon as the last reply is
 // in). Prints the median, 99th percentile and throughput of each, and the
@@ -207,6 +208,15 @@ int main() {
   QueryPerformanceFrequency(&frequency);
   g_us_per_tick = 1e6 / static_cast<double>(frequency.QuadPart);
 
+  // The application thread takes the second processor itself.
+  if (ProcessorMask(kApplicationProcessor) == 0 ||
+      !HoldThreadTo(kMainThreadProcessor)) {
+    std::printf(
+        "latency_bench: needs two processors, one for each thread it "
+        "times\n");
+    return 1;
+  }
+
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = GetModuleHandleW(nullptr);
@@ -224,6 +234,10 @@ int main() {
       "channel round trip, %zu-byte message, %d rounds of each after %d "
       "warm-up\n",
       kMessageBytes, kRounds, kWarmUpRounds);
+  std::printf(
+      "main thread held to processor %lu, application thread to the next "
+      "the process may use\n",
+      GetCurrentProcessorNumber());
   std::vector<int64_t> timings;
   const bool ok = Measure(window, &timings);
   DestroyWindow(window);

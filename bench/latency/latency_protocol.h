@@ -2,6 +2,8 @@
 #ifndef QUILLET_BENCH_LATENCY_LATENCY_PROTOCOL_H_
 #define QUILLET_BENCH_LATENCY_LATENCY_PROTOCOL_H_
 
+#include <windows.h>
+
 #include <cstddef>
 
 namespace quillet {
@@ -42,6 +44,39 @@ enum Pattern {
 };
 constexpr int kPatterns = 2;
 constexpr double kGapMicroseconds = 100;
+
+// Both kinds run with the two threads held to processors of their own: the
+// host's main thread to the first processor the process may use, the
+// application thread to the second. Left to the scheduler, the two kinds
+// meet different placements, which cost more than either mechanism: a
+// sender woken through Wine's server (the floor's event) is mostly put on
+// the main thread's processor, one woken directly (the mailbox's condition
+// variable) on the other, and a hand-off between processors costs several
+// microseconds more on a virtual machine. Held apart, both meet the
+// placement of a machine whose interface thread and main thread each have
+// a core.
+enum Placement { kMainThreadProcessor = 0, kApplicationProcessor = 1 };
+
+// The affinity mask of the `index`th processor the process may use; 0 when
+// it may use fewer.
+inline DWORD_PTR ProcessorMask(Placement index) {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
+    return 0;
+  }
+  for (int skipped = 0; process != 0; process &= process - 1, ++skipped) {
+    if (skipped == index) return process & (~process + 1);
+  }
+  return 0;
+}
+
+// Holds the calling thread to its processor; false when there is none of
+// its own or the scheduler refused.
+inline bool HoldThreadTo(Placement index) {
+  const DWORD_PTR mask = ProcessorMask(index);
+  return mask != 0 && SetThreadAffinityMask(GetCurrentThread(), mask) != 0;
+}
 
 enum Kind { kFloor = 0, kEmbedding = 1 };
 constexpr int kKinds = 2;
