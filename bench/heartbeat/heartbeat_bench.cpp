@@ -4,7 +4,19 @@
 // reads an empty file and writes a new one). Beside it, in the same rounds,
 // it runs the floor: a small function that makes exactly the system calls
 // that creating an app must make, and nothing else (listed at FloorCreate),
-// and the verdict sets App::Create's median against the floor's. For the
+// and the verdict sets App::Create's 10th percentile against the floor's.
+//
+// Why not the median: both start a thread, and in some rounds the new
+// thread's start-up (Wine's, several hundred microseconds of it) runs on
+// the creating thread's processor before the creating thread is through,
+// in others on the other processor. Measured on two processors, that adds
+// 600 to 700 us to a round, in 20 to 50% of the rounds, of the floor and
+// App::Create alike; held to one processor, nearly all rounds take it. The
+// median then falls on either side of the two modes from run to run. The
+// 10th percentile is a round that the start-up left alone: the cost of the
+// calls themselves. The median, mean and maximum are printed beside it.
+//
+// For the
 // reading of the figures it also measures an empty first request on a fresh
 // scheduler (worker start-up and dispatch alone) and two parts of
 // App::Create on the calling thread: a new app's heartbeat storage (folder
@@ -50,8 +62,9 @@ using quillet::bench::Summarise;
 
 void Print(const char* what, const Statistics& s) {
   std::printf(
-      "%-44s median %9.1f us  mean %9.1f us  min %9.1f us  max %9.1f us\n",
-      what, s.median, s.mean, s.min, s.max);
+      "%-44s p10 %7.1f us  median %7.1f us  mean %7.1f us  min %7.1f us  "
+      "max %7.1f us\n",
+      what, s.tenth, s.median, s.mean, s.min, s.max);
 }
 
 // The floor's process-wide state, made once as the app core makes its own:
@@ -274,16 +287,17 @@ int main() {
   // The floor is what no implementation of App::Create can go below: the
   // kernel objects, lock pairs, folder and file calls that creating an app
   // must make (FloorCreate), run beside it in the same rounds.
-  char limit_text[64];
+  char limit_text[80];
   std::snprintf(limit_text, sizeof(limit_text),
-                "App::Create at most %.1fx the floor of its system calls",
+                "App::Create at most %.1fx the floor of its system calls (p10)",
                 kLimit);
-  char figure[32];
-  char floor_text[32];
-  std::snprintf(figure, sizeof(figure), "App::Create %.0f us", create.median);
-  std::snprintf(floor_text, sizeof(floor_text), "system calls %.0f us",
-                floor.median);
-  quillet::bench::Verdict("heartbeat", limit_text, create.median, figure,
-                          floor.median, floor_text, kLimit);
+  char figure[40];
+  char floor_text[40];
+  std::snprintf(figure, sizeof(figure), "App::Create p10 %.0f us",
+                create.tenth);
+  std::snprintf(floor_text, sizeof(floor_text), "system calls p10 %.0f us",
+                floor.tenth);
+  quillet::bench::Verdict("heartbeat", limit_text, create.tenth, figure,
+                          floor.tenth, floor_text, kLimit);
   return 0;
 }

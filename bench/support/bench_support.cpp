@@ -29,6 +29,7 @@ Statistics Summarise(const std::vector<double>& values) {
   if (values.empty()) return statistics;
   double sum = 0;
   for (double value : values) sum += value;
+  statistics.tenth = Quantile(values, 0.1);
   statistics.median = Median(values);
   statistics.mean = sum / static_cast<double>(values.size());
   statistics.min = *std::min_element(values.begin(), values.end());

@@ -34,6 +34,7 @@ double Quantile(std::vector<double> values, double q);
 double Median(std::vector<double> values);
 
 struct Statistics {
+  double tenth = 0;  // the 10th percentile
   double median = 0;
   double mean = 0;
   double min = 0;
