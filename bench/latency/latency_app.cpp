@@ -5,8 +5,8 @@
 // and the embedding (the same message sent on the echo channel); first
 // isolated, then back to back (latency_protocol.h). The same thread and
 // the same main thread make both kinds, each held to a processor of its
-// own (HoldThreadTo), so that they meet the same scheduling. It then hands the timings to the host on the results channel
-// and closes the window.
+// own (HoldThreadTo), so that they meet the same scheduling. It then hands the
+// timings to the host on the results channel and closes the window.
 #include <windows.h>
 
 #include <cstdint>
