@@ -16,11 +16,11 @@
 // 10th percentile is a round that the start-up left alone: the cost of the
 // calls themselves. The median, mean and maximum are printed beside it.
 //
-// For the
-// reading of the figures it also measures an empty first request on a fresh
-// scheduler (worker start-up and dispatch alone) and two parts of
-// App::Create on the calling thread: a new app's heartbeat storage (folder
-// lookup, empty file) and the first Schedule call, which starts the worker.
+// For the reading of the figures it also measures an empty first request
+// on a fresh scheduler (worker start-up and dispatch alone) and two parts
+// of App::Create on the calling thread: a new app's heartbeat storage
+// (folder lookup, empty file) and the first Schedule call, which starts the
+// worker.
 #include <windows.h>
 
 #include <knownfolders.h>
