@@ -10,11 +10,12 @@
 // thread's start-up (Wine's, several hundred microseconds of it) runs on
 // the creating thread's processor before the creating thread is through,
 // in others on the other processor. Measured on two processors, that adds
-// 600 to 700 us to a round, in 20 to 50% of the rounds, of the floor and
-// App::Create alike; held to one processor, nearly all rounds take it. The
-// median then falls on either side of the two modes from run to run. The
-// 10th percentile is a round that the start-up left alone: the cost of the
-// calls themselves. The median, mean and maximum are printed beside it.
+// 600 to 700 us to a round, in up to two fifths of the rounds of the floor
+// and of App::Create (the floor's fewer); held to one processor, nearly all
+// rounds take it. The median then falls on either side of the two modes
+// from run to run. The 10th percentile is a round that the start-up left
+// alone: the cost of the calls themselves. The median, mean and maximum are
+// printed beside it.
 //
 // For the reading of the figures it also measures an empty first request
 // on a fresh scheduler (worker start-up and dispatch alone) and two parts
