@@ -432,27 +432,21 @@ void PrintVerdicts(const char* unit, const Verdicts& v, double walk_limit,
       "host directions (decode the message, encode the reply): ours %.0f %s, "
       "walk %.0f %s, cbor %.0f %s\n",
       v.host, unit, v.walk, unit, v.peer, unit);
-  char peer_claim[64];
-  char walk_claim[64];
-  char ours[48];
-  char peer[48];
-  char walk[48];
-  std::snprintf(peer_claim, sizeof(peer_claim),
-                "ours at most %.2fx CBOR's in %s", kPeerLimit, unit);
-  std::snprintf(walk_claim, sizeof(walk_claim),
-                "ours at most %.1fx the walk in %s", walk_limit, unit);
-  std::snprintf(ours, sizeof(ours), "%.0f %s", v.host, unit);
-  std::snprintf(peer, sizeof(peer), "CBOR %.0f %s", v.peer, unit);
-  std::snprintf(walk, sizeof(walk), "walk %.0f %s", v.walk, unit);
-  const std::string suffix = std::string(" (") + unit + ")";
+  using quillet::bench::Format;
+  const std::string ours = Format("%.0f %s", v.host, unit);
+  const std::string suffix = Format(" (%s)", unit);
   if (judge_peer) {
-    quillet::bench::Verdict("codec vs CBOR" + suffix, peer_claim, v.host, ours,
-                            v.peer, peer, kPeerLimit);
+    quillet::bench::Verdict(
+        "codec vs CBOR" + suffix,
+        Format("ours at most %.2fx CBOR's in %s", kPeerLimit, unit), v.host,
+        ours, v.peer, Format("CBOR %.0f %s", v.peer, unit), kPeerLimit);
   } else {
     std::printf("ours / CBOR in %s: %.2fx\n", unit, v.host / v.peer);
   }
-  quillet::bench::Verdict("codec vs walk" + suffix, walk_claim, v.host, ours,
-                          v.walk, walk, walk_limit);
+  quillet::bench::Verdict(
+      "codec vs walk" + suffix,
+      Format("ours at most %.1fx the walk in %s", walk_limit, unit), v.host,
+      ours, v.walk, Format("walk %.0f %s", v.walk, unit), walk_limit);
 }
 
 int TimeEverything(const Data& data) {

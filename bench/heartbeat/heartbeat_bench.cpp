@@ -288,17 +288,12 @@ int main() {
   // The floor is what no implementation of App::Create can go below: the
   // kernel objects, lock pairs, folder and file calls that creating an app
   // must make (FloorCreate), run beside it in the same rounds.
-  char limit_text[80];
-  std::snprintf(limit_text, sizeof(limit_text),
-                "App::Create at most %.1fx the floor of its system calls (p10)",
-                kLimit);
-  char figure[40];
-  char floor_text[40];
-  std::snprintf(figure, sizeof(figure), "App::Create p10 %.0f us",
-                create.tenth);
-  std::snprintf(floor_text, sizeof(floor_text), "system calls p10 %.0f us",
-                floor.tenth);
-  quillet::bench::Verdict("heartbeat", limit_text, create.tenth, figure,
-                          floor.tenth, floor_text, kLimit);
+  using quillet::bench::Format;
+  quillet::bench::Verdict(
+      "heartbeat",
+      Format("App::Create at most %.1fx the floor of its system calls (p10)",
+             kLimit),
+      create.tenth, Format("App::Create p10 %.0f us", create.tenth),
+      floor.tenth, Format("system calls p10 %.0f us", floor.tenth), kLimit);
   return 0;
 }

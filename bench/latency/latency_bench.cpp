@@ -106,11 +106,9 @@ void RunMessageLoop() {
 }
 
 std::string HexArgument(const void* handle) {
-  char text[32];
-  std::snprintf(
-      text, sizeof(text), "%llx",
+  return quillet::bench::Format(
+      "%llx",
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)));
-  return text;
 }
 
 // The application in latency_data/app.so times both kinds of round trip on
@@ -263,17 +261,13 @@ int main() {
       "%-36s %7.2f us per message (script read, parsed, replies written)\n",
       "scripted application's own cost", scripted_us);
 
-  char claim[96];
-  char figure[32];
-  char floor_text[32];
-  std::snprintf(claim, sizeof(claim),
-                "isolated round trip's median at most %.1fx the floor's",
-                kTargetRatio);
-  std::snprintf(figure, sizeof(figure), "round trip %.1f us",
-                embedding.median_us);
-  std::snprintf(floor_text, sizeof(floor_text), "post + event %.1f us",
-                floor.median_us);
-  quillet::bench::Verdict("latency", claim, embedding.median_us, figure,
-                          floor.median_us, floor_text, kTargetRatio);
+  using quillet::bench::Format;
+  quillet::bench::Verdict(
+      "latency",
+      Format("isolated round trip's median at most %.1fx the floor's",
+             kTargetRatio),
+      embedding.median_us, Format("round trip %.1f us", embedding.median_us),
+      floor.median_us, Format("post + event %.1f us", floor.median_us),
+      kTargetRatio);
   return 0;
 }

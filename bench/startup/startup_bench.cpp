@@ -581,16 +581,13 @@ int main(int argc, char** argv) {
       {"startup, clean exit", "clean exit", demo.exit_ms, floor.exit_ms},
   };
   for (const auto& v : verdicts) {
-    char claim[96];
-    char figure[32];
-    char floor_text[32];
-    std::snprintf(claim, sizeof(claim),
-                  "Quillet.exe (demo) at most %.2fx the floor: %s", kLimit,
-                  v.what);
-    std::snprintf(figure, sizeof(figure), "demo %.1f ms", v.demo_ms);
-    std::snprintf(floor_text, sizeof(floor_text), "floor %.1f ms", v.floor_ms);
-    quillet::bench::Verdict(v.name, claim, v.demo_ms, figure, v.floor_ms,
-                            floor_text, kLimit);
+    using quillet::bench::Format;
+    quillet::bench::Verdict(
+        v.name,
+        Format("Quillet.exe (demo) at most %.2fx the floor: %s", kLimit,
+               v.what),
+        v.demo_ms, Format("demo %.1f ms", v.demo_ms), v.floor_ms,
+        Format("floor %.1f ms", v.floor_ms), kLimit);
   }
   return 0;
 }

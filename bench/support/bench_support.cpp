@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace quillet {
@@ -35,6 +36,23 @@ Statistics Summarise(const std::vector<double>& values) {
   statistics.min = *std::min_element(values.begin(), values.end());
   statistics.max = *std::max_element(values.begin(), values.end());
   return statistics;
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(&text[0], text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  return text;
 }
 
 bool Verdict(const std::string& name, const std::string& claim, double figure,

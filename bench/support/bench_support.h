@@ -1,12 +1,15 @@
 // What every benchmark shares: a stopwatch, the median and quantiles of a
-// set of samples, and the verdict line with the summary line that
-// scripts/bench.sh collects. Plain functions; any thread.
+// set of samples, printf's formatting into a string, and the verdict line
+// with the summary line that scripts/bench.sh collects. Plain functions;
+// any thread.
 #ifndef QUILLET_BENCH_SUPPORT_BENCH_SUPPORT_H_
 #define QUILLET_BENCH_SUPPORT_BENCH_SUPPORT_H_
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "base/log.h"
 
 namespace quillet {
 namespace bench {
@@ -41,6 +44,10 @@ struct Statistics {
   double max = 0;
 };
 Statistics Summarise(const std::vector<double>& values);
+
+// printf's formatting, into a string as long as it takes: for the texts of
+// a verdict.
+std::string Format(const char* format, ...) QUILLET_PRINTF_FORMAT(1, 2);
 
 // Judges `figure` against `floor`, both in the same unit: prints
 //   verdict: <claim> (<ratio>x): met | NOT met
